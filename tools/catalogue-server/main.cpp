@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("tovix-catalogue-server: not built yet");
+    return 0;
+}

@@ -124,6 +124,8 @@ TEST_F(HttpRequestTest, EveryRequestGetsExactlyOneCallNeverDuringItsStart) {
         {server.url("/silent"), 0.3, HttpErrorKind::TimedOut},
         {server.url("/stall"), 0.3, HttpErrorKind::TimedOut},
         {server.url("/loop"), 5, HttpErrorKind::Other},
+        {server.url("/to-file"), 5, HttpErrorKind::Other},
+        {server.url("/garbage"), 5, HttpErrorKind::Other},
         {server.url("/redirect/" + std::to_string(HttpRequest::kMaxRedirects)), 5, HttpErrorKind::Other},
         {server.url("/big/" + std::to_string(limit + 1)), 5, HttpErrorKind::Other},
         {"", 5, HttpErrorKind::BadAddress},

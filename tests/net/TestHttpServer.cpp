@@ -47,6 +47,8 @@ struct TestHttpServerSession {
     //   /fail           500 with kFailureBody
     //   /redirect/N     302 to /redirect/N-1, and /redirect/0 to /hello; each hop says "X-Hop: N"
     //   /loop           302 to itself, for ever
+    //   /to-file        302 to a local file
+    //   /garbage        a line that is no HTTP, then closes
     //   /stall          headers announcing 100 bytes, then nothing
     //   /silent         no answer at all
     //   /cut            announces 100 bytes, sends 10 and closes
@@ -68,6 +70,11 @@ struct TestHttpServerSession {
                                           "Location: " + next + "\r\nX-Hop: " + std::to_string(hop) + "\r\n"));
         } else if (path == "/loop") {
             co_await write(socket, answer(302, "Found", "text/plain", "", "Location: /loop\r\n"));
+        } else if (path == "/to-file") {
+            co_await write(socket, answer(302, "Found", "text/plain", "", "Location: file:///etc/passwd\r\n"));
+        } else if (path == "/garbage") {
+            co_await write(socket, "SSH-2.0-not-a-web-server\r\n\r\n");
+            co_return false;
         } else if (path == "/stall") {
             co_await write(socket, head(200, "OK", "Content-Type: text/plain\r\nContent-Length: 100\r\n"));
             co_await holdOpen(socket);

@@ -143,7 +143,8 @@ std::optional<HttpError> Transfer::errorFor(CURLcode code) const {
     if (code == CURLE_OK) return std::nullopt;
     const std::string detail = errorText_[0] ? errorText_ : curl_easy_strerror(code);
     switch (code) {
-    case CURLE_UNSUPPORTED_PROTOCOL:
+    // The first address was checked before the start, so an unsupported scheme now comes from the
+    // server: a redirect elsewhere than http(s), or an answer that is no HTTP. That is not a bad address.
     case CURLE_URL_MALFORMAT:
         return HttpError{HttpErrorKind::BadAddress, "The address cannot be loaded: " + detail};
     case CURLE_COULDNT_RESOLVE_PROXY:

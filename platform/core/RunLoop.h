@@ -62,7 +62,9 @@ public:
     // runs, it ends the next one as soon as it starts.
     void stop();
     // Runs until the condition holds or `bound` real seconds have passed; returns the condition's value.
-    // With a manual clock, timers fire only through advance(), never by waiting. May be nested in a callback.
+    // The condition is checked after every callback and at least every 10 ms, so it may watch another
+    // thread. With a manual clock, timers fire only through advance(), never by waiting. May be nested in
+    // a callback.
     bool runUntil(const std::function<bool()>& condition, TimeInterval bound = 5.0);
     // One pass without waiting: ready I/O, the work posted so far, then the timers and delayed calls due.
     void runPending();

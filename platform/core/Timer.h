@@ -13,7 +13,8 @@ class RunLoop;
 // A timer scheduled on a run loop. The run loop keeps a valid timer alive; a one-shot timer becomes
 // invalid after it fires, a repeating one stays valid until invalidate(). A repeating timer keeps to its
 // schedule: the next date is the previous date plus the interval, and a loop late by several intervals
-// fires once and moves on to the first date after now. A repeating interval of 0 or less becomes 0.1 ms.
+// fires once and moves on to the first date after now; from its firing on, fireDate() is the next date.
+// A repeating interval of 0 or less becomes 0.1 ms.
 // invalidate() may be called from any callback, the timer's own included; it drops the callback, so
 // nothing the callback holds outlives the timer's validity.
 class Timer : public std::enable_shared_from_this<Timer> {

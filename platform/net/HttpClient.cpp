@@ -1,6 +1,5 @@
 #include "platform/net/HttpClient.h"
 
-#include "platform/core/RunLoop.h"
 #include "platform/net/detail/Transfer.h"
 
 #include <curl/curl.h>
@@ -48,8 +47,7 @@ struct HttpClient::Impl {
 };
 
 HttpClient& HttpClient::shared() {
-    // The main run loop is made first so that it outlives the client: the worker posts into it.
-    core::RunLoop::main();
+    // Destroyed at process end, which stops and joins the worker.
     static HttpClient client;
     return client;
 }

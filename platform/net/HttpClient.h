@@ -15,7 +15,7 @@ public:
     // Bodies kept in memory are configuration files and feed pages; anything larger fails.
     static constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
 
-    // The process's client. Ask for it first on the main thread: it must end before the main run loop.
+    // The process's client, made on first use.
     static HttpClient& shared();
 
     HttpClient();

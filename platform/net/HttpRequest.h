@@ -20,6 +20,7 @@ namespace net {
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     static constexpr core::TimeInterval kDefaultTimeOutSeconds = 60;
+    // Redirects followed; one more fails the request.
     static constexpr long kMaxRedirects = 5;
 
     static std::shared_ptr<HttpRequest> create(std::string url);
@@ -50,6 +51,7 @@ public:
     const std::string& url() const { return url_; }
     int responseStatusCode() const { return statusCode_; }
     const HttpHeaders& responseHeaders() const { return headers_; }
+    // The body of the last answer; after a failure, what had arrived of it.
     const std::vector<std::uint8_t>& responseData() const { return data_; }
     // None until the request fails.
     const std::optional<HttpError>& error() const { return error_; }

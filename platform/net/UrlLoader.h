@@ -16,6 +16,7 @@ namespace net {
 // connection, time-out, bad address, ...) comes with an error, no response and no data.
 class UrlLoader {
 public:
+    // Redirects followed; one more fails the request.
     static constexpr long kMaxRedirects = 10;
 
     using Completion = std::function<void(const std::optional<UrlResponse>& response,

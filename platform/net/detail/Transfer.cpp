@@ -76,7 +76,7 @@ std::optional<HttpError> Transfer::attach(CURLM* multi, const core::Clock& clock
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, options_.maxRedirects);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Tovix/" TOVIX_VERSION);
-    // Like the phone's loaders: offer compression and hand over the inflated body.
+    // Offer every encoding curl can decode; the body handed over is always the decoded one.
     curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
     curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));

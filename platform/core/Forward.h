@@ -7,5 +7,10 @@ class ManualClock;
 class RunLoop;
 class Timer;
 class Sandbox;
+class NotificationCenter;
+struct Notification;
+class FileManager;
+class Url;
+class Device;
 
 }  // namespace core

@@ -25,7 +25,7 @@ struct Observation {
 struct NotificationCenter::Impl {
     std::mutex mutex;
     std::condition_variable callEnded;
-    int waiters = 0;
+    std::vector<std::thread::id> waiting;  // threads blocked in a removal
     std::vector<std::shared_ptr<Observation>> observations;  // in the order they were added
 
     template <typename Match>
@@ -39,16 +39,20 @@ struct NotificationCenter::Impl {
             return true;
         });
         // A call already under way on another thread may still be using the owner: let it end first.
+        // Calls on this thread, and on threads that are themselves waiting in a removal (two observers
+        // removing each other from their callbacks at once), are not waited for, or neither would end.
         const auto self = std::this_thread::get_id();
-        auto othersCalling = [&] {
-            return std::any_of(removed.begin(), removed.end(), [&](const std::shared_ptr<Observation>& o) {
-                return std::any_of(o->callers.begin(), o->callers.end(), [&](std::thread::id t) { return t != self; });
-            });
+        auto mustWait = [&] {
+            for (const auto& o : removed)
+                for (std::thread::id t : o->callers)
+                    if (t != self && std::find(waiting.begin(), waiting.end(), t) == waiting.end()) return true;
+            return false;
         };
-        if (!othersCalling()) return;
-        ++waiters;
-        callEnded.wait(lock, [&] { return !othersCalling(); });
-        --waiters;
+        if (!mustWait()) return;
+        waiting.push_back(self);
+        callEnded.notify_all();  // a remover waiting for this thread need not wait any longer
+        callEnded.wait(lock, [&] { return !mustWait(); });
+        waiting.erase(std::find(waiting.begin(), waiting.end(), self));
     }
 };
 
@@ -96,7 +100,7 @@ void NotificationCenter::post(const Notification& notification) {
             ~CallEnd() {
                 std::lock_guard lock(impl.mutex);
                 o.callers.erase(std::find(o.callers.begin(), o.callers.end(), self));
-                if (impl.waiters) impl.callEnded.notify_all();
+                if (!impl.waiting.empty()) impl.callEnded.notify_all();
             }
         } callEnd{*impl_, *o, self};
         // The snapshot keeps the callback alive even when it removes its own observation.

@@ -22,9 +22,11 @@ namespace core {
 //   destructor removes its observations.
 // - A post made from inside a callback is delivered at once, nested, before the outer delivery goes on.
 // - Removal also waits for calls of the removed observations that are running on other threads, so
-//   once removeObserver returns none of them runs any more and the owner may be destroyed. Hence: do
-//   not remove observations while holding a lock that one of their callbacks takes on another thread.
-//   Calls running on the removing thread itself (the remover is inside one) are not waited for.
+//   once removeObserver returns none of them runs any more and the owner may be destroyed. Not waited
+//   for: calls on the removing thread itself, and calls on threads that are blocked in a removal of
+//   their own (observers removing each other from callbacks on two threads would otherwise wait
+//   forever). Hence: do not remove observations while holding a lock that one of their callbacks
+//   takes on another thread.
 class NotificationCenter {
 public:
     using Callback = std::function<void(const Notification&)>;

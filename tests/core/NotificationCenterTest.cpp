@@ -167,8 +167,8 @@ TEST(NotificationCenter, PostingAddingAndRemovingOnManyThreads) {
     for (int t = 0; t < 4; ++t)
         churners.emplace_back([&, t] {
             for (int i = 0; i < rounds; ++i) {
-                auto counter = std::make_unique<long>(0);
-                long* p = counter.get();
+                auto counter = std::make_unique<std::atomic<long>>(0);
+                std::atomic<long>* p = counter.get();
                 center.addObserver(p, "tick", [&calls, p](const Notification&) {
                     ++*p;
                     ++calls;

@@ -2,6 +2,7 @@
 
 namespace core {
 
+class Background;
 class Clock;
 class ManualClock;
 class RunLoop;
@@ -12,5 +13,7 @@ struct Notification;
 class FileManager;
 class Url;
 class Device;
+template <typename T>
+class SharedInstance;
 
 }  // namespace core

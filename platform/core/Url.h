@@ -37,7 +37,7 @@ public:
     // value when the reference itself is malformed.
     std::optional<Url> resolve(std::string_view reference) const;
 
-    // Of the percent-decoded path, as the path helpers below.
+    // Of the path as the path helpers below, the component then percent-decoded ("/a%2Fb" -> "a/b").
     std::string lastPathComponent() const;
     std::string pathExtension() const;
 

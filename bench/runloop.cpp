@@ -38,28 +38,27 @@ std::vector<double> makeDelays() {
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-double loopTimers(const std::vector<double>& delays) {
+// Schedules one entry per delay with `schedule(loop, delay, fired)` and runs the loop until all have fired.
+template <typename Schedule>
+double loopSchedules(const std::vector<double>& delays, const Schedule& schedule) {
     core::RunLoop loop;
     int fired = 0;
     const auto start = Clock::now();
-    for (double d : delays)
-        loop.scheduleTimer(d, false, [&](core::Timer&) {
-            if (++fired == kCount) loop.stop();
-        });
+    for (double d : delays) schedule(loop, d, fired);
     loop.run();
     return seconds(start);
 }
 
+double loopTimers(const std::vector<double>& delays) {
+    return loopSchedules(delays, [](core::RunLoop& loop, double d, int& fired) {
+        loop.scheduleTimer(d, false, [&loop, &fired](core::Timer&) { if (++fired == kCount) loop.stop(); });
+    });
+}
+
 double loopDelayedCalls(const std::vector<double>& delays) {
-    core::RunLoop loop;
-    int fired = 0;
-    const auto start = Clock::now();
-    for (double d : delays)
-        loop.performAfter(d, [&] {
-            if (++fired == kCount) loop.stop();
-        });
-    loop.run();
-    return seconds(start);
+    return loopSchedules(delays, [](core::RunLoop& loop, double d, int& fired) {
+        loop.performAfter(d, [&loop, &fired] { if (++fired == kCount) loop.stop(); });
+    });
 }
 
 double asioTimers(const std::vector<double>& delays) {
@@ -77,47 +76,36 @@ double asioTimers(const std::vector<double>& delays) {
     return seconds(start);
 }
 
-double loopPosts() {
-    core::RunLoop loop;
-    int ran = 0;
+// Posts kCount tasks from kPosters threads with `postOne` while `run` runs the receiving loop.
+template <typename PostOne, typename Run>
+double postFromThreads(const PostOne& postOne, const Run& run) {
     std::latch go(kPosters + 1);
     const auto start = Clock::now();
     std::vector<std::thread> posters;
     for (int t = 0; t < kPosters; ++t)
         posters.emplace_back([&] {
             go.arrive_and_wait();
-            for (int i = 0; i < kCount / kPosters; ++i)
-                loop.post([&] {
-                    if (++ran == kCount) loop.stop();
-                });
+            for (int i = 0; i < kCount / kPosters; ++i) postOne();
         });
     go.arrive_and_wait();
-    loop.run();
+    run();
     const double elapsed = seconds(start);
     for (std::thread& t : posters) t.join();
     return elapsed;
+}
+
+double loopPosts() {
+    core::RunLoop loop;
+    int ran = 0;
+    return postFromThreads([&] { loop.post([&] { if (++ran == kCount) loop.stop(); }); }, [&] { loop.run(); });
 }
 
 double asioPosts() {
     boost::asio::io_context io;
     auto work = boost::asio::make_work_guard(io);
     int ran = 0;
-    std::latch go(kPosters + 1);
-    const auto start = Clock::now();
-    std::vector<std::thread> posters;
-    for (int t = 0; t < kPosters; ++t)
-        posters.emplace_back([&] {
-            go.arrive_and_wait();
-            for (int i = 0; i < kCount / kPosters; ++i)
-                boost::asio::post(io, [&] {
-                    if (++ran == kCount) io.stop();
-                });
-        });
-    go.arrive_and_wait();
-    io.run();
-    const double elapsed = seconds(start);
-    for (std::thread& t : posters) t.join();
-    return elapsed;
+    return postFromThreads([&] { boost::asio::post(io, [&] { if (++ran == kCount) io.stop(); }); },
+                           [&] { io.run(); });
 }
 
 // Best of a few rounds, the two sides taking turns.

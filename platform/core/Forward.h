@@ -8,6 +8,11 @@ class ManualClock;
 class RunLoop;
 class Timer;
 class Sandbox;
+class NotificationCenter;
+struct Notification;
+class FileManager;
+class Url;
+class Device;
 template <typename T>
 class SharedInstance;
 

@@ -40,7 +40,9 @@ TEST_F(Loop, CancelPerformsCancelsEveryPendingCallOfThatTargetOnly) {
     auto other = std::make_shared<int>(2);
     loop.performAfter(1, target, noting("target 1"));
     loop.performAfter(1, other, noting("other"));
-    loop.performAfter(2, target, [this, guard = std::make_shared<ReentersWhenDestroyed>(loop)] { log.push_back("target 2"); });
+    auto guard = std::make_shared<ReentersWhenDestroyed>(loop);
+    loop.performAfter(2, target, [this, guard] { log.push_back("target 2"); });
+    guard.reset();
     loop.performAfter(3, noting("untargeted"));
     loop.cancelPerforms(target.get());
     loop.cancelPerforms(nullptr);

@@ -132,6 +132,7 @@ TEST_F(HttpRequestTest, EveryRequestGetsExactlyOneCallNeverDuringItsStart) {
         {"not an address", 5, HttpErrorKind::BadAddress},
         {"127.0.0.1/hello", 5, HttpErrorKind::BadAddress},
         {"http://exa mple.com/", 5, HttpErrorKind::BadAddress},
+        {"http://127.0.0.1/caf\u00e9?q=s\u00fc\u00df", 5, HttpErrorKind::BadAddress},  // unencoded text
         {"http://", 5, HttpErrorKind::BadAddress},
         {"ftp://127.0.0.1/file", 5, HttpErrorKind::BadAddress},
         {"file:///etc/passwd", 5, HttpErrorKind::BadAddress},

@@ -1,6 +1,7 @@
 #include "platform/net/detail/Transfer.h"
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/Url.h"
 
 #include <cassert>
 #include <cstring>
@@ -20,13 +21,15 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
-// The address as curl will load it, or the reason it is none: curl's own parser, without guessing a
+// The address as curl will load it, or the reason it is none. It must be an address to the rest of the
+// program too (no space, no raw non-ASCII), and curl's own parser must take it without guessing a
 // scheme, so that "example.com" or "file:///etc/passwd" never reach the network.
 std::optional<HttpError> checkAddress(const std::string& url, std::string& normalized) {
     const auto bad = [&](std::string_view why) {
         return HttpError{HttpErrorKind::BadAddress, "The address \"" + url + "\" cannot be loaded: " +
                                                         std::string(why)};
     };
+    if (!core::Url::parse(url)) return bad("it is not an absolute address");
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
     if (!parsed) return HttpError{HttpErrorKind::Other, "Out of memory"};
     if (CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)

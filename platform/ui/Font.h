@@ -23,6 +23,11 @@ public:
     // An unbounded measuring height, as the platform's callers pass it.
     static constexpr float unbounded = std::numeric_limits<float>::max();
 
+    // Points fontconfig at resources/fonts.conf, once per process, unless $TOVIX_FONTCONFIG names another
+    // file; a FONTCONFIG_FILE of the environment is overridden so that text measures alike everywhere. Every
+    // font and text call does this first; other code that uses fontconfig or Pango calls it before.
+    static void initializeFontSystem();
+
     static Font named(std::string_view name, float pointSize);
     static Font systemFont(float pointSize);
     static Font boldSystemFont(float pointSize);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 struct _cairo;
 struct _cairo_surface;
@@ -72,6 +73,7 @@ private:
     _cairo_surface* surface_ = nullptr;
     _cairo* cr_ = nullptr;
     float scale_ = 1;
+    std::vector<float> layerAlphas_;
 };
 
 }  // namespace ui

@@ -1,0 +1,77 @@
+#include "platform/ui/Font.h"
+
+#include "platform/core/Sandbox.h"
+#include "platform/ui/detail/FontData.h"
+#include "platform/ui/detail/TextLayout.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace ui {
+
+namespace {
+
+// The family names that fonts.conf maps; the system font has no name on the phone that we could reuse.
+constexpr const char* systemFamily = "system-ui";
+constexpr const char* boldSystemFamily = "HelveticaNeue-Bold";
+
+std::shared_ptr<const detail::FontData> fontData(std::string_view name, float size) {
+    // Fonts are few (a handful of names and sizes), so their descriptions and metrics are kept for the process.
+    static std::mutex lock;
+    static std::map<std::pair<std::string, float>, std::shared_ptr<const detail::FontData>, std::less<>> cache;
+    std::lock_guard guard(lock);
+    auto key = std::make_pair(std::string(name), size);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, std::make_shared<detail::FontData>(key.first, size)).first;
+    return it->second;
+}
+
+}  // namespace
+
+void Font::initializeFontSystem() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (const char* own = std::getenv("TOVIX_FONTCONFIG"); own && *own) {
+            setenv("FONTCONFIG_FILE", own, 1);
+            return;
+        }
+        std::filesystem::path file = core::Sandbox::resource("fonts.conf");
+        std::error_code ec;
+        // Without our file the machine's own configuration is the only one that still finds fonts.
+        if (std::filesystem::is_regular_file(file, ec)) setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    });
+}
+
+Font Font::named(std::string_view name, float pointSize) {
+    initializeFontSystem();
+    return Font(fontData(name, pointSize));
+}
+
+Font Font::systemFont(float pointSize) { return named(systemFamily, pointSize); }
+Font Font::boldSystemFont(float pointSize) { return named(boldSystemFamily, pointSize); }
+
+const std::string& Font::name() const { return data_->name; }
+float Font::pointSize() const { return data_->pointSize; }
+Font Font::withSize(float pointSize) const { return named(data_->name, pointSize); }
+
+float Font::ascender() const { return data_->metrics().ascender; }
+float Font::descender() const { return data_->metrics().descender; }
+float Font::lineHeight() const { return data_->metrics().lineHeight; }
+std::string Font::resolvedFamily() const { return data_->metrics().family; }
+bool Font::isBold() const { return data_->metrics().bold; }
+
+Size Font::measure(std::string_view text, Size constraint, LineBreakMode mode, int numberOfLines) const {
+    return detail::layoutText(*data_, text, constraint, mode, numberOfLines).roundedSize(constraint.width);
+}
+
+Size Font::measure(std::string_view text) const {
+    return measure(text, {unbounded, unbounded}, LineBreakMode::WordWrap);
+}
+
+bool operator==(const Font& a, const Font& b) {
+    return a.data_ == b.data_ || (a.data_->name == b.data_->name && a.data_->pointSize == b.data_->pointSize);
+}
+
+}  // namespace ui

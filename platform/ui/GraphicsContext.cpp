@@ -35,13 +35,20 @@ void roundedPath(cairo_t* cr, const Rect& r, float radius) {
     cairo_close_path(cr);
 }
 
-// A pattern colour's image repeats at its size in points from the origin of user space.
-cairo_pattern_t* patternFor(const Image& image) {
+// A pattern colour's image repeats at its size in points from the origin of user space. Enlarged by a whole
+// factor (a 1x pattern on a 2x screen) its pixels stay sharp squares, so the texture looks as it does at 1x.
+cairo_pattern_t* patternFor(cairo_t* cr, const Image& image) {
     cairo_pattern_t* p = cairo_pattern_create_for_surface(image.cairoSurface());
     cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, image.scale(), image.scale());
     cairo_pattern_set_matrix(p, &m);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    double factor = ctm.xx / image.scale();
+    bool whole = ctm.xy == 0 && ctm.yx == 0 && ctm.xx == ctm.yy && factor >= 1 &&
+                 std::abs(factor - std::round(factor)) < 1e-6;
+    cairo_pattern_set_filter(p, whole ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     return p;
 }
 
@@ -52,7 +59,7 @@ void fillPath(cairo_t* cr, const Color& color) {
         cairo_fill(cr);
         return;
     }
-    cairo_pattern_t* p = patternFor(*color.pattern);
+    cairo_pattern_t* p = patternFor(cr, *color.pattern);
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
     if (color.alpha >= 1) {
@@ -70,7 +77,7 @@ void setSource(cairo_t* cr, const Color& color) {
         cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
         return;
     }
-    cairo_pattern_t* p = patternFor(*color.pattern);
+    cairo_pattern_t* p = patternFor(cr, *color.pattern);
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
 }

@@ -80,10 +80,16 @@ void Font::initializeFontSystem() {
             setenv("FONTCONFIG_FILE", own, 1);
             return;
         }
-        std::filesystem::path file = core::Sandbox::resource("fonts.conf");
-        std::error_code ec;
-        // Without our file the machine's own configuration is the only one that still finds fonts.
-        if (std::filesystem::is_regular_file(file, ec)) setenv("FONTCONFIG_FILE", file.c_str(), 1);
+        // A resources folder of images only (a test's) still measures with our fonts: the source tree's file.
+        // Without any file of ours the machine's own configuration is the only one that still finds fonts.
+        for (const std::filesystem::path& file :
+             {core::Sandbox::resource("fonts.conf"), std::filesystem::path(TOVIX_SOURCE_RESOURCES) / "fonts.conf"}) {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(file, ec)) {
+                setenv("FONTCONFIG_FILE", file.c_str(), 1);
+                return;
+            }
+        }
     });
 }
 

@@ -127,6 +127,18 @@ TEST(FontMeasure, LimitsByHeightAndLineCountInEveryMode) {
         }
     }
     // Without a limit the truncation modes wrap like word wrap.
+    // A text cut off where a paragraph ends still shows that it goes on.
+    ui::GraphicsContext gc({200, 40}, 1);
+    ui::TextStyle style{font, ui::Color::blackColor(), ui::TextAlignment::Left, LineBreakMode::TailTruncation, 1,
+                        ui::VerticalAlignment::Top};
+    Size first = font.measure("Line one");
+    EXPECT_EQ(gc.drawText("Line one\nLine two", {0, 0, 200, 40}, style), 1);
+    EXPECT_GT(font.measure("Line one\nLine two", {200, Font::unbounded}, LineBreakMode::TailTruncation, 1).width,
+              first.width);
+    EXPECT_EQ(font.measure("Line one\n\n", {200, Font::unbounded}, LineBreakMode::TailTruncation, 1), first);
+    EXPECT_EQ(font.measure("Line one\nLine two", {200, Font::unbounded}, LineBreakMode::Clip, 1), first);
+    EXPECT_EQ(font.measure("Line one\nLine two", {200, Font::unbounded}, LineBreakMode::WordWrap, 1), first);
+
     EXPECT_EQ(font.measure(text, {80, Font::unbounded}, LineBreakMode::TailTruncation),
               font.measure(text, {80, Font::unbounded}, LineBreakMode::WordWrap));
 }
@@ -149,7 +161,8 @@ TEST(FontMeasure, ALabelOfTheMeasuredSizeDrawsTheSameLines) {
     for (float fontSize : {10.0f, 14.0f}) {
         Font font = Font::named("HelveticaNeue", fontSize);
         for (const auto& text : titles) {
-            for (float width = 40; width <= 220; width += 9.5f) {
+            // Widths of the grid's columns less 8 (2 and 4 columns, phone and tablet), and odd ones between.
+            for (float width : {40.0f, 59.5f, 64.0f, 72.0f, 97.5f, 123.0f, 140.0f, 144.0f, 152.0f, 174.0f, 220.0f}) {
                 Size measured = font.measure(text, {width, Font::unbounded}, LineBreakMode::WordWrap);
                 int lines = linesIn(measured.height, font);
                 ui::TextStyle style{font, ui::Color::blackColor(), ui::TextAlignment::Left,

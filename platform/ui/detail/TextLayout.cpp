@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 
 namespace ui::detail {
 
@@ -69,6 +70,22 @@ PangoEllipsizeMode ellipsis(LineBreakMode m) {
     }
 }
 
+// Pango ellipsizes only inside a paragraph: when the last line shown ends its paragraph and more paragraphs
+// follow, nothing would say that text is missing. Those lines join into one paragraph, which the last line
+// then truncates, as the platform shows it.
+void endWithEllipsis(PangoLayout* layout, std::string_view text) {
+    if (pango_layout_is_ellipsized(layout)) return;
+    int count = pango_layout_get_line_count(layout);
+    PangoLayoutLine* last = pango_layout_get_line_readonly(layout, count - 1);
+    std::size_t start = static_cast<std::size_t>(last->start_index);
+    std::size_t end = start + static_cast<std::size_t>(last->length);
+    if (end >= text.size() || text.find_first_not_of(" \t\r\n", end) == std::string_view::npos) return;
+    std::string joined(text);
+    for (std::size_t i = start; i < joined.size(); ++i)
+        if (joined[i] == '\n' || joined[i] == '\r') joined[i] = ' ';
+    pango_layout_set_text(layout, joined.data(), static_cast<int>(joined.size()));
+}
+
 }  // namespace
 
 PangoContext* threadContext() { return engine().context; }
@@ -114,6 +131,7 @@ TextLayout layoutText(const FontData& font, std::string_view text, Size box, Lin
         pango_layout_set_height(layout, -1);
     }
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    if (pango_layout_get_ellipsize(layout) != PANGO_ELLIPSIZE_NONE) endWithEllipsis(layout, text);
 
     result.lines = std::min(pango_layout_get_line_count(layout), maxLines);
     result.clipWidth = single && mode == LineBreakMode::Clip;

@@ -113,30 +113,26 @@ TEST(ImageDecoding, InterlacedPngDecodesLikeAPlainOne) {
         for (int x = 0; x < 9; ++x) ASSERT_EQ(plain->pixel(x, y), interlaced->pixel(x, y)) << x << "," << y;
 }
 
-TEST(ImageDecoding, JpegDecodesOpaque) {
-    auto image = Image::fromData(solidJpeg(16, 8, 200, 40, 90));
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->size(), (ui::Size{16, 8}));
-    std::uint32_t p = image->pixel(5, 5);
-    EXPECT_EQ(alpha(p), 255);
-    EXPECT_NEAR(red(p), 200, 3);
-    EXPECT_NEAR(green(p), 40, 3);
-    EXPECT_NEAR(blue(p), 90, 3);
-}
-
-TEST(ImageDecoding, CmykJpegDecodesToItsColours) {
-    // TurboJPEG writes CMYK as the Adobe convention stores it: 255 is no ink.
+TEST(ImageDecoding, JpegDecodesOpaqueInItsColours) {
+    // TurboJPEG writes CMYK as the Adobe convention stores it, where 255 is no ink: this is full magenta.
     Bytes cmyk;
-    for (int i = 0; i < 64; ++i) cmyk.insert(cmyk.end(), {255, 0, 255, 255});  // full magenta, nothing else
-    Bytes jpeg = encodeJpeg(8, 8, cmyk, true);
-    ASSERT_FALSE(jpeg.empty());
-    auto image = Image::fromData(jpeg);
-    ASSERT_TRUE(image);
-    std::uint32_t p = image->pixel(3, 3);
-    EXPECT_EQ(alpha(p), 255);
-    EXPECT_NEAR(red(p), 255, 4);
-    EXPECT_NEAR(green(p), 0, 4);
-    EXPECT_NEAR(blue(p), 255, 4);
+    for (int i = 0; i < 16 * 8; ++i) cmyk.insert(cmyk.end(), {255, 0, 255, 255});
+    struct Case { const char* what; Bytes jpeg; int r, g, b; };
+    const Case cases[] = {
+        {"rgb", solidJpeg(16, 8, 200, 40, 90), 200, 40, 90},
+        {"cmyk", encodeJpeg(16, 8, cmyk, true), 255, 0, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto image = Image::fromData(c.jpeg);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), (ui::Size{16, 8}));
+        std::uint32_t p = image->pixel(5, 5);
+        EXPECT_EQ(alpha(p), 255);
+        EXPECT_NEAR(red(p), c.r, 4);
+        EXPECT_NEAR(green(p), c.g, 4);
+        EXPECT_NEAR(blue(p), c.b, 4);
+    }
 }
 
 TEST(ImageDecoding, BrokenOrForeignDataGivesNoImage) {

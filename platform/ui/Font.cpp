@@ -130,3 +130,17 @@ bool operator==(const Font& a, const Font& b) {
 }
 
 }  // namespace ui
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(TOVIX_ADDRESS_SANITIZER)
+// Fontconfig stores its patterns with pointers encoded as offsets, which the leak checker cannot follow, so it
+// reports some of them as lost, depending on timing. Every program that uses fonts links this file, so the
+// sanitizer build of each test program takes the suppression from here without its own setup.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

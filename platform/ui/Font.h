@@ -20,7 +20,8 @@ struct FontData;
 // and any other family falls to Liberation Sans. A Font is a cheap, copyable handle, usable on any thread.
 class Font {
 public:
-    // An unbounded measuring height, as the platform's callers pass it.
+    // An unbounded measuring width or height. Any value of a million points or more counts as unbounded, so
+    // the platform's callers may pass 2^31 as well.
     static constexpr float unbounded = std::numeric_limits<float>::max();
 
     // Points fontconfig at resources/fonts.conf, once per process, unless $TOVIX_FONTCONFIG names another
@@ -44,9 +45,13 @@ public:
     std::string resolvedFamily() const;
     bool isBold() const;
 
-    // The size of `text` laid out in `constraint` as a label draws it: the widest line (at most the constraint's
-    // width) by the lines that fit, each lineHeight() high; at least one line fits. Both are rounded up to whole
-    // points, as the platform does. An empty text measures (0, 0). numberOfLines 0 means no limit.
+    // The size of `text` laid out in `constraint` as a label draws it (see LineBreakMode): the widest line, by
+    // the lines that fit the constraint's height and numberOfLines (0: no limit), at least one. Both are
+    // rounded up to whole points as the phone's measuring did: the height is ceil(lines × lineHeight()) and the
+    // width ceil(widest line), but never more than the constraint's width, so that a label given this size
+    // wraps the text the same way. Heights built from it (a grid tile's) are whole points. An empty text
+    // measures (0, 0). The layout does not depend on the device scale: measuring at scale 1 gives what a
+    // drawing at scale 2 shows.
     Size measure(std::string_view text, Size constraint, LineBreakMode mode, int numberOfLines = 0) const;
     // One unwrapped line of each paragraph, no width limit.
     Size measure(std::string_view text) const;

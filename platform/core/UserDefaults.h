@@ -32,7 +32,7 @@ public:
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
-    const std::filesystem::path& path() const;
+    std::filesystem::path path() const;
 
     // --- reading, as the platform reads each kind
     std::optional<Value> objectForKey(std::string_view key) const;
@@ -76,6 +76,7 @@ private:
     mutable bool loaded_ = false;
     mutable bool writable_ = true;  // false while an unusable file sits where ours would go
     mutable Dictionary values_;
+    std::uint64_t epoch_ = 0;       // counts reloads, so a write begun before one is not taken as current
     std::uint64_t generation_ = 0;  // counts changes; the file holds generation written_
     std::uint64_t written_ = 0;
 };

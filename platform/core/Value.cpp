@@ -187,6 +187,11 @@ void describe(const Value& v, int indent, std::string& out) {
 
 Value::Value(Array array) : storage_(std::make_shared<Array>(std::move(array))) {}
 Value::Value(Dictionary dictionary) : storage_(std::make_shared<Dictionary>(std::move(dictionary))) {}
+Value::Value(const Value& other) = default;
+Value::Value(Value&& other) noexcept = default;
+Value& Value::operator=(const Value& other) = default;
+Value& Value::operator=(Value&& other) noexcept = default;
+Value::~Value() = default;
 
 const Value& Value::null() {
     static const Value null;

@@ -49,6 +49,12 @@ public:
     Value(Bytes data) : storage_(std::move(data)) {}
     Value(Array array);
     Value(Dictionary dictionary);
+    // Out of line: inlined moves of the variant trip g++ 12's maybe-uninitialized warning at call sites.
+    Value(const Value& other);
+    Value(Value&& other) noexcept;
+    Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept;
+    ~Value();
 
     Kind kind() const { return Kind(storage_.index()); }
     bool isNull() const { return kind() == Kind::Null; }

@@ -210,7 +210,10 @@ bool toValue(plist_t node, Value& out, std::string* error) {
     case PLIST_DATE: {
         std::int32_t seconds = 0, microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
-        out = Value(Date{double(seconds) + double(microseconds) / 1e6});
+        // libplist splits its stored seconds into the whole part toward zero and the size of the rest,
+        // so before 2001 the fraction counts backward. (Between -1 and 0 the sign is lost altogether.)
+        double fraction = std::abs(double(microseconds)) / 1e6;
+        out = Value(Date{seconds < 0 ? double(seconds) - fraction : double(seconds) + fraction});
         return true;
     }
     case PLIST_DATA: {

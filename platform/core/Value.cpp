@@ -10,21 +10,22 @@ namespace core {
 
 namespace {
 
+// Never destroyed, so the exit handler that writes the user defaults can still read them.
 const std::string& emptyText() {
-    static const std::string empty;
-    return empty;
+    static const auto* empty = new std::string;
+    return *empty;
 }
 const Bytes& emptyData() {
-    static const Bytes empty;
-    return empty;
+    static const auto* empty = new Bytes;
+    return *empty;
 }
 const Array& emptyArray() {
-    static const Array empty;
-    return empty;
+    static const auto* empty = new Array;
+    return *empty;
 }
 const Dictionary& emptyDictionary() {
-    static const Dictionary empty;
-    return empty;
+    static const auto* empty = new Dictionary;
+    return *empty;
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -194,8 +195,8 @@ Value& Value::operator=(Value&& other) noexcept = default;
 Value::~Value() = default;
 
 const Value& Value::null() {
-    static const Value null;
-    return null;
+    static const auto* null = new Value;
+    return *null;
 }
 
 const std::string& Value::text() const {

@@ -28,7 +28,8 @@ Value sample(Format format) {
                     {"-5", Dictionary{{"VID", -5}, {"rating", 4.25}}}}},
         {"negatives", Array{-1, -5, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
                             std::int64_t(-1) << 40}},
-        {"dates", Array{when, Date{-86400}, Date{0}}},
+        {"dates", Array{when, Date{-86400}, Date{0},
+                        format == Format::Xml ? Date{-100} : Date{-99.25}}},  // before 2001, fractions count back
         {"data", Array{Bytes{0, 1, 2, 0xff, 0x80}, Bytes{}}},
         {"flags", Array{true, false}},
         {"reals", Array{0.1, -2.5, 1e300, 0.0}},

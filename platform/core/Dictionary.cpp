@@ -7,14 +7,24 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
     for (const Entry& e : entries) set(e.first, e.second);
 }
 
-const Value* Dictionary::find(std::string_view key) const {
+std::size_t Dictionary::position(std::string_view key) const {
+    if (index_.empty()) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].first == key) return i;
+        return entries_.size();
+    }
     auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    return it == index_.end() ? entries_.size() : it->second;
+}
+
+const Value* Dictionary::find(std::string_view key) const {
+    std::size_t i = position(key);
+    return i < entries_.size() ? &entries_[i].second : nullptr;
 }
 
 Value* Dictionary::find(std::string_view key) {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    std::size_t i = position(key);
+    return i < entries_.size() ? &entries_[i].second : nullptr;
 }
 
 const Value& Dictionary::operator[](std::string_view key) const {
@@ -27,17 +37,19 @@ void Dictionary::set(std::string key, Value value) {
         *existing = std::move(value);
         return;
     }
-    index_.emplace(key, entries_.size());
     entries_.emplace_back(std::move(key), std::move(value));
+    if (!index_.empty())
+        index_.emplace(entries_.back().first, entries_.size() - 1);
+    else if (entries_.size() == indexFrom)
+        reindexFrom(0);
 }
 
 bool Dictionary::erase(std::string_view key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return false;
-    std::size_t position = it->second;
-    index_.erase(it);
-    entries_.erase(entries_.begin() + std::ptrdiff_t(position));
-    reindexFrom(position);
+    std::size_t at = position(key);
+    if (at == entries_.size()) return false;
+    if (!index_.empty()) index_.erase(index_.find(key));
+    entries_.erase(entries_.begin() + std::ptrdiff_t(at));
+    if (!index_.empty()) reindexFrom(at);
     return true;
 }
 
@@ -53,8 +65,9 @@ std::vector<std::string> Dictionary::keys() const {
     return result;
 }
 
-void Dictionary::reindexFrom(std::size_t position) {
-    for (std::size_t i = position; i < entries_.size(); ++i) index_.find(entries_[i].first)->second = i;
+// Entries from `from` on get their current positions in the index (added when missing).
+void Dictionary::reindexFrom(std::size_t from) {
+    for (std::size_t i = from; i < entries_.size(); ++i) index_.insert_or_assign(entries_[i].first, i);
 }
 
 bool operator==(const Dictionary& a, const Dictionary& b) {

@@ -15,6 +15,7 @@ namespace core {
 
 // A string-keyed dictionary of values that keeps insertion order (so enumeration is stable and files
 // keep their order), looks keys up through a hash index, and keeps an entry's place when it is replaced.
+// Small dictionaries (most items of a feed) are searched in order instead: cheaper than hashing.
 class Dictionary {
 public:
     using Entry = std::pair<std::string, Value>;
@@ -52,10 +53,13 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    void reindexFrom(std::size_t position);
+    static constexpr std::size_t indexFrom = 12;  // entries from which the hash index pays
+
+    std::size_t position(std::string_view key) const;  // entries_.size() when absent
+    void reindexFrom(std::size_t from);
 
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;  // empty while small
 };
 
 }  // namespace core

@@ -146,6 +146,35 @@ TEST(Value, DictionaryKeepsOrderAndPlaces) {
     EXPECT_EQ(duplicates["k"], Value(3));
 }
 
+TEST(Value, LargeDictionariesKeepOrderThroughErasesAndReplacements) {
+    Dictionary d;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i) d.set("k" + std::to_string(i), i);
+    for (int i = 0; i < 100; ++i) {
+        if (i % 3 == 0) {
+            EXPECT_TRUE(d.erase("k" + std::to_string(i)));
+        } else {
+            expected.push_back("k" + std::to_string(i));
+            if (i % 5 == 0) d.set("k" + std::to_string(i), -i);
+        }
+    }
+    EXPECT_EQ(d.keys(), expected);
+    for (int i = 0; i < 100; ++i) {
+        const Value* v = d.find("k" + std::to_string(i));
+        if (i % 3 == 0) {
+            EXPECT_EQ(v, nullptr) << i;
+        } else {
+            ASSERT_NE(v, nullptr) << i;
+            EXPECT_EQ(*v, Value(i % 5 == 0 ? -i : i));
+        }
+    }
+    // Shrinking to nothing and growing again still finds everything.
+    for (const std::string& key : expected) d.erase(key);
+    EXPECT_TRUE(d.empty());
+    for (int i = 0; i < 30; ++i) d.set("n" + std::to_string(i), i);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(d["n" + std::to_string(i)], Value(i));
+}
+
 TEST(Value, LookupsChainThroughMissingAndForeignKinds) {
     Value answer = Dictionary{{"data", Dictionary{{"content", Array{Dictionary{{"VID", "7"}}}}, {"total", 70}}}};
     EXPECT_EQ(answer["data"]["content"][0]["VID"], Value("7"));

@@ -307,6 +307,23 @@ bool Value::isPropertyListValue() const {
     }
 }
 
+Value Value::withoutNulls() const {
+    if (isPropertyListValue()) return *this;  // shares the containers
+    if (isArray()) {
+        Array result;
+        for (const Value& v : array())
+            if (!v.isNull()) result.push_back(v.withoutNulls());
+        return result;
+    }
+    if (isDictionary()) {
+        Dictionary result;
+        for (const auto& [key, value] : dictionary())
+            if (!value.isNull()) result.set(key, value.withoutNulls());
+        return result;
+    }
+    return *this;
+}
+
 std::size_t Value::size() const {
     if (isArray()) return array().size();
     if (isDictionary()) return dictionary().size();

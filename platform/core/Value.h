@@ -96,6 +96,9 @@ public:
 
     // True when no null is held anywhere inside: only such values can be stored as a property list.
     bool isPropertyListValue() const;
+    // A copy without the nulls inside: dictionary entries and array elements that are null are left out
+    // (a null itself gives a null). What a store does with a JSON item before saving it.
+    Value withoutNulls() const;
 
     // Arrays and dictionaries: the number of elements; 0 for other kinds.
     std::size_t size() const;

@@ -218,4 +218,10 @@ TEST(Value, EqualityAndPropertyListValues) {
     EXPECT_TRUE(Value(Dictionary{{"a", Array{1, "x", Date{3}, Bytes{1}, 2.5, false}}}).isPropertyListValue());
     EXPECT_FALSE(Value().isPropertyListValue());
     EXPECT_FALSE(Value(Dictionary{{"a", Array{1, Dictionary{{"deep", nullptr}}}}}).isPropertyListValue());
+
+    Value item = Dictionary{{"VID", "1"}, {"extra", nullptr}, {"tags", Array{nullptr, "a", Dictionary{{"x", nullptr}}}}};
+    Value cleaned = item.withoutNulls();
+    EXPECT_EQ(cleaned, Value(Dictionary{{"VID", "1"}, {"tags", Array{"a", Dictionary{}}}}));
+    EXPECT_TRUE(cleaned.isPropertyListValue());
+    EXPECT_TRUE(item["extra"].isNull() && item.dictionary().contains("extra"));  // the original is untouched
 }

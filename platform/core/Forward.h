@@ -2,6 +2,7 @@
 
 namespace core {
 
+class Background;
 class Clock;
 class ManualClock;
 class RunLoop;
@@ -13,5 +14,12 @@ struct Date;
 class Json;
 class PropertyList;
 class UserDefaults;
+class NotificationCenter;
+struct Notification;
+class FileManager;
+class Url;
+class Device;
+template <typename T>
+class SharedInstance;
 
 }  // namespace core

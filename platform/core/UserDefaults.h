@@ -50,7 +50,8 @@ public:
     Dictionary dictionaryRepresentation() const;
 
     // --- writing
-    // Refuses (returns false, changes nothing) a value that is no property-list value (it holds a null).
+    // Refuses (returns false, changes nothing) a value the file cannot hold: one holding a null, or
+    // anything else PropertyList::isEncodable turns down.
     bool setObject(std::string_view key, Value value);
     void setBool(std::string_view key, bool value);
     void setInteger(std::string_view key, std::int64_t value);

@@ -42,7 +42,7 @@ public:
         requires(!std::same_as<I, bool> && !std::same_as<I, char>)
     Value(I i) noexcept : storage_(std::int64_t(i)) {}  // unsigned 64-bit above INT64_MAX wraps
     Value(double d) noexcept : storage_(d) {}
-    Value(const char* text) : storage_(std::string(text)) {}
+    Value(const char* text) : storage_(std::string(text ? text : "")) {}
     Value(std::string text) : storage_(std::move(text)) {}
     Value(std::string_view text) : storage_(std::string(text)) {}
     Value(Date date) noexcept : storage_(date) {}

@@ -1,30 +1,31 @@
+#include "app/CommandLine.h"
+#include "platform/core/Sandbox.h"
+
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-const char* const usage =
-    "Usage: tovix [OPTION]...\n"
-    "Browse a remote video catalogue, watch videos and keep downloaded copies.\n"
-    "\n"
-    "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n";
-
-}  // namespace
+#include <string>
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("tovix %s\n", TOVIX_VERSION);
-            return 0;
-        }
-        std::fprintf(stderr, "tovix: unknown option '%s'\nTry 'tovix --help' for more information.\n", argv[i]);
+    std::string error;
+    auto cl = CommandLine::parse(argc, argv, Settings::fromEnvironment(), error);
+    if (!cl) {
+        std::fprintf(stderr, "tovix: %s\nTry 'tovix --help' for more information.\n", error.c_str());
         return 2;
     }
-    std::fputs(usage, stdout);
+    if (cl->help) {
+        std::fputs(CommandLine::usage(), stdout);
+        return 0;
+    }
+    if (cl->version) {
+        std::printf("tovix %s\n", TOVIX_VERSION);
+        if (cl->verbose) {
+            const Settings& s = cl->settings;
+            std::printf("catalogue: %s\nconfig: %s\nfile host: %s\n", s.catalogueBaseURL.c_str(),
+                        s.configBaseURL.c_str(), s.fileHostName.c_str());
+        }
+        return 0;
+    }
+    if (cl->home) core::Sandbox::setHome(*cl->home);
+    Settings::current() = cl->settings;
+    std::fputs("tovix: the application window is not built yet; see tovix --help\n", stderr);
     return 0;
 }

@@ -44,8 +44,13 @@ public:
     // --- delayed calls
     // Runs `fn` after `delay` unless the target is gone by then or its calls were cancelled.
     void performAfter(TimeInterval delay, std::weak_ptr<const void> target, std::function<void()> fn);
-    // Cancels every delayed call still pending for this target.
+    // Runs `fn` after `delay`, with no target to outlive.
+    void performAfter(TimeInterval delay, std::function<void()> fn);
+    // Cancels every delayed call still pending for this target (the pointer its shared_ptr holds).
     void cancelPerforms(const void* target);
+    // Tests: drops every timer (invalidating it), delayed call and posted task, and any pending stop(), so
+    // that a test case starts from a clean RunLoop::main().
+    void cancelAll();
 
     // --- work from any thread
     void post(std::function<void()> fn);
@@ -53,16 +58,24 @@ public:
     // --- running
     // Runs until stop().
     void run();
+    // Ends the innermost run(), runUntil() or runPending() after the current callback; called while none
+    // runs, it ends the next one as soon as it starts.
     void stop();
     // Runs until the condition holds or `bound` real seconds have passed; returns the condition's value.
-    // With a manual clock, timers fire only through advance(), never by waiting.
+    // The condition is checked after every callback and at least every 10 ms, so it may watch another
+    // thread. With a manual clock, timers fire only through advance(), never by waiting. May be nested in
+    // a callback.
     bool runUntil(const std::function<bool()>& condition, TimeInterval bound = 5.0);
-    // Runs posted work and due timers without waiting.
+    // One pass without waiting: ready I/O, the work posted so far, then the timers and delayed calls due.
     void runPending();
 
+    // Sockets may live here; only this loop runs it, so nothing else calls run() or stop() on it.
     boost::asio::io_context& io();
 
 private:
+    friend class Timer;
+    void timerInvalidated();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,71 @@
+#include "app/CommandLine.h"
+
+#include <string_view>
+
+const char* CommandLine::usage() {
+    return "Usage: tovix [OPTION]...\n"
+           "       tovix defaults read [KEY]\n"
+           "       tovix defaults write KEY VALUE\n"
+           "Browse a remote video catalogue, watch videos and keep downloaded copies.\n"
+           "\n"
+           "  --home DIR               keep the application's files in DIR\n"
+           "                           (default $TOVIX_HOME, else $XDG_DATA_HOME/tovix)\n"
+           "  --catalogue URL          the catalogue server (TOVIX_CATALOGUE_URL)\n"
+           "  --config URL             the advertising configuration server (TOVIX_CONFIG_URL)\n"
+           "  --file-host NAME         the file-hosting site's name (TOVIX_FILE_HOST)\n"
+           "  --analytics-key KEY      the usage-analytics key (TOVIX_ANALYTICS_KEY)\n"
+           "  --fallback-ad-ids A,B    the two fallback advertising identifiers (TOVIX_FALLBACK_AD_IDS)\n"
+           "  --verbose                with --version, also show the settings in use\n"
+           "  --help                   show this help and exit\n"
+           "  --version                show the version and exit\n"
+           "\n"
+           "The catalogue and configuration servers default to the demo server at http://127.0.0.1:8088.\n";
+}
+
+std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv, Settings settings,
+                                              std::string& error) {
+    CommandLine cl;
+    cl.settings = std::move(settings);
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                error = "option '" + std::string(arg) + "' needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (arg == "--help") {
+            cl.help = true;
+        } else if (arg == "--version") {
+            cl.version = true;
+        } else if (arg == "--verbose") {
+            cl.verbose = true;
+        } else if (arg == "--home" || arg == "--catalogue" || arg == "--config" || arg == "--file-host" ||
+                   arg == "--analytics-key" || arg == "--fallback-ad-ids") {
+            const char* v = value();
+            if (!v) return std::nullopt;
+            if (arg == "--home") cl.home = v;
+            else if (arg == "--catalogue") cl.settings.catalogueBaseURL = Settings::baseAddress(v);
+            else if (arg == "--config") cl.settings.configBaseURL = Settings::baseAddress(v);
+            else if (arg == "--file-host") cl.settings.fileHostName = v;
+            else if (arg == "--analytics-key") cl.settings.analyticsKey = v;
+            else if (!Settings::parseAdAppIDs(v, cl.settings.fallbackAdAppIDs)) {
+                error = "--fallback-ad-ids wants two identifiers separated by a comma";
+                return std::nullopt;
+            }
+        } else if (arg == "defaults" && cl.defaults.empty()) {
+            for (++i; i < argc; ++i) cl.defaults.emplace_back(argv[i]);
+            if (cl.defaults.empty() || (cl.defaults[0] != "read" && cl.defaults[0] != "write") ||
+                (cl.defaults[0] == "read" && cl.defaults.size() > 2) ||
+                (cl.defaults[0] == "write" && cl.defaults.size() != 3)) {
+                error = "use 'tovix defaults read [KEY]' or 'tovix defaults write KEY VALUE'";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option '" + std::string(arg) + "'";
+            return std::nullopt;
+        }
+    }
+    return cl;
+}

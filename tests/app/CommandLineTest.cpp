@@ -1,0 +1,53 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::optional<CommandLine> parse(std::vector<const char*> args, std::string& error) {
+    args.insert(args.begin(), "tovix");
+    return CommandLine::parse(static_cast<int>(args.size()), args.data(), Settings::fromEnvironment(), error);
+}
+
+}  // namespace
+
+TEST(CommandLine, FlagsOverrideTheSettings) {
+    std::string error;
+    auto cl = parse({"--catalogue", "http://127.0.0.1:9/", "--config", "http://c", "--file-host", "files.example",
+                     "--fallback-ad-ids", "AAA,BBB", "--home", "/tmp/h"},
+                    error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->settings.catalogueBaseURL, "http://127.0.0.1:9");  // no "//scripts" later
+    EXPECT_EQ(cl->settings.configBaseURL, "http://c");
+    EXPECT_EQ(cl->settings.fileHostName, "files.example");
+    EXPECT_EQ(cl->settings.fallbackAdAppIDs[0], "AAA");
+    EXPECT_EQ(cl->settings.fallbackAdAppIDs[1], "BBB");
+    EXPECT_EQ(cl->home, "/tmp/h");
+}
+
+TEST(CommandLine, MistakesAreRefusedWithAReason) {
+    for (std::vector<const char*> args : std::vector<std::vector<const char*>>{
+             {"--bogus"}, {"--catalogue"}, {"--fallback-ad-ids", "ONLYONE"}, {"--fallback-ad-ids", "A,B,C"},
+             {"defaults"}, {"defaults", "write", "key"}, {"defaults", "remove", "key"}}) {
+        std::string error;
+        EXPECT_FALSE(parse(args, error)) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(CommandLine, DefaultsCommandKeepsItsWords) {
+    std::string error;
+    auto cl = parse({"--home", "/tmp/h", "defaults", "write", "server_toggle", "YES"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->defaults, (std::vector<std::string>{"write", "server_toggle", "YES"}));
+}
+
+TEST(Settings, DefaultsPointAtTheDemoServer) {
+    Settings s = Settings::fromEnvironment();
+    if (!std::getenv("TOVIX_CATALOGUE_URL")) {
+        EXPECT_EQ(s.catalogueBaseURL, Settings::demoServer);
+    }
+    EXPECT_EQ(s.analyticsKey.size(), 20u);
+}

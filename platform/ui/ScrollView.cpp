@@ -60,7 +60,10 @@ void followPan(GestureRecognizer& recognizer) {
     switch (pan.state()) {
         case GestureRecognizer::State::Began: scroll->beginDrag(pan.locationInView(nullptr)); break;
         case GestureRecognizer::State::Changed: scroll->dragTo(pan.locationInView(nullptr)); break;
-        case GestureRecognizer::State::Ended: scroll->endDrag(pan.velocityInView(nullptr)); break;
+        case GestureRecognizer::State::Ended:
+            scroll->dragTo(pan.locationInView(nullptr));  // where the finger lifted
+            scroll->endDrag(pan.velocityInView(nullptr));
+            break;
         case GestureRecognizer::State::Cancelled: scroll->endDrag({}); break;
         default: break;
     }
@@ -92,6 +95,23 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
     }
 }
 
+void ScrollView::setContentSize(Size size) {
+    contentSize_ = size;
+    adjustContentOffsetIfNecessary();
+}
+
+void ScrollView::setContentInset(const EdgeInsets& inset) {
+    contentInset_ = inset;
+    adjustContentOffsetIfNecessary();
+}
+
+void ScrollView::adjustContentOffsetIfNecessary() {
+    if (tracking_ || dragging_ || motion_ != Motion::None) return;
+    Point offset = contentOffset(), lo = minimumContentOffset(), hi = maximumContentOffset();
+    Point clamped{std::clamp(offset.x, lo.x, hi.x), std::clamp(offset.y, lo.y, hi.y)};
+    if (clamped != offset) setContentOffset(clamped);
+}
+
 Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
 
 Point ScrollView::maximumContentOffset() const {
@@ -119,9 +139,11 @@ void ScrollView::setScrollEnabled(bool enabled) {
 }
 
 void ScrollView::boundsDidChange(const Rect& oldBounds) {
-    if (oldBounds.origin == bounds().origin) return;
     auto self = weak_from_this().lock();
-    if (auto d = delegate()) d->scrollViewDidScroll(*this);
+    if (oldBounds.origin != bounds().origin) {
+        if (auto d = delegate()) d->scrollViewDidScroll(*this);
+    }
+    if (oldBounds.size != bounds().size) adjustContentOffsetIfNecessary();
 }
 
 // --- dragging

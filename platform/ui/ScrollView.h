@@ -36,10 +36,12 @@ public:
     // Stops any deceleration or scrolling animation first; animated, it arrives in
     // kScrollAnimationDuration, calling scrollViewDidScroll on the way.
     void setContentOffset(Point offset, bool animated);
+    // A new content size or inset brings an offset that now lies beyond the content back to its edge,
+    // unless the finger or a motion is moving the content (inside an animation block, animated).
     Size contentSize() const { return contentSize_; }
-    void setContentSize(Size size) { contentSize_ = size; }
+    void setContentSize(Size size);
     EdgeInsets contentInset() const { return contentInset_; }
-    void setContentInset(const EdgeInsets& inset) { contentInset_ = inset; }
+    void setContentInset(const EdgeInsets& inset);
     // Where the offset comes to rest: from (-inset.left, -inset.top) to the end of the content.
     Point minimumContentOffset() const;
     Point maximumContentOffset() const;
@@ -89,6 +91,7 @@ private:
     bool scrollsHorizontally() const;
     bool scrollsVertically() const;
     bool beyondEdges() const;
+    void adjustContentOffsetIfNecessary();
     void touchDown();
     void touchUp();
     void stopMotion();

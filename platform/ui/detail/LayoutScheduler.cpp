@@ -11,7 +11,9 @@ namespace {
 
 struct State {
     std::vector<std::weak_ptr<View>> views;
-    bool scheduled = false;
+    // Held by the posted flush: a flush that was dropped unrun (a test clearing the loop) lets this
+    // expire, so the next request posts a new one.
+    std::weak_ptr<int> scheduled;
 };
 
 State& state() {
@@ -24,9 +26,14 @@ State& state() {
 void LayoutScheduler::request(const std::shared_ptr<View>& view) {
     auto& s = state();
     s.views.push_back(view);
-    if (s.scheduled) return;
-    s.scheduled = true;
-    core::RunLoop::main().post([] { flush(); });
+    if (!s.scheduled.expired()) return;
+    schedule();
+}
+
+void LayoutScheduler::schedule() {
+    auto token = std::make_shared<int>(0);
+    state().scheduled = token;
+    core::RunLoop::main().post([token] { flush(); });
 }
 
 void LayoutScheduler::flush() {
@@ -40,11 +47,8 @@ void LayoutScheduler::flush() {
             if (auto view = weak.lock()) view->layoutIfNeeded();
         }
     }
-    s.scheduled = false;
-    if (!s.views.empty()) {  // still asking after the bound: carry on at the next turn
-        s.scheduled = true;
-        core::RunLoop::main().post([] { flush(); });
-    }
+    s.scheduled.reset();
+    if (!s.views.empty()) schedule();  // still asking after the bound: carry on at the next turn
 }
 
 bool LayoutScheduler::pending() { return !state().views.empty(); }

@@ -13,6 +13,9 @@ public:
     static void request(const std::shared_ptr<View>& view);
     static void flush();
     static bool pending();
+
+private:
+    static void schedule();
 };
 
 }  // namespace ui::detail

@@ -174,11 +174,28 @@ void ScrollView::endDrag(Point velocity) {
     // The content moves against the finger's direction.
     Point v{scrollsHorizontally() ? -velocity.x : 0, scrollsVertically() ? -velocity.y : 0};
     bool thrown = std::hypot(v.x, v.y) >= detail::ScrollAxis::kStopSpeed;
-    bool willDecelerate = thrown || beyondEdges();
+    Point page = pageTarget(v);
+    bool willDecelerate = pagingEnabled_ ? page != contentOffset() : thrown || beyondEdges();
     if (auto d = delegate()) d->scrollViewDidEndDragging(*this, willDecelerate);
     dragging_ = false;
     // The delegate may have set off a motion of its own by now.
-    if (willDecelerate && motion_ == Motion::None) startDeceleration(v);
+    if (!willDecelerate || motion_ != Motion::None) return;
+    toPage_ = pagingEnabled_;
+    page_ = page;
+    startDeceleration(v);
+}
+
+Point ScrollView::pageTarget(Point velocity) const {
+    Point offset = contentOffset(), lo = minimumContentOffset(), hi = maximumContentOffset();
+    auto axis = [&](float at, float start, float v, float size, float l, float h) {
+        if (size <= 0) return at;
+        float f = at / size, from = std::round(start / size);
+        float page = v >= kPagingFlickSpeed ? std::floor(f) + 1 : v <= -kPagingFlickSpeed ? std::ceil(f) - 1 : std::round(f);
+        page = std::clamp(page, from - 1, from + 1);
+        return std::clamp(page * size, l, h);
+    };
+    return {scrollsHorizontally() ? axis(offset.x, dragOffset_.x, velocity.x, bounds().width(), lo.x, hi.x) : offset.x,
+            scrollsVertically() ? axis(offset.y, dragOffset_.y, velocity.y, bounds().height(), lo.y, hi.y) : offset.y};
 }
 
 void ScrollView::touchDown() {
@@ -189,7 +206,18 @@ void ScrollView::touchDown() {
 void ScrollView::touchUp() {
     if (dragging_) return;
     tracking_ = false;
-    if (motion_ == Motion::None && beyondEdges()) startDeceleration({});  // caught while bouncing
+    if (motion_ != Motion::None) return;
+    if (pagingEnabled_) {  // caught between pages
+        dragOffset_ = contentOffset();
+        Point page = pageTarget({});
+        if (page == contentOffset()) return;
+        page_ = page;
+        toPage_ = true;
+        startDeceleration({});
+    } else if (beyondEdges()) {  // caught while bouncing
+        toPage_ = false;
+        startDeceleration({});
+    }
 }
 
 // --- motion
@@ -199,6 +227,7 @@ void ScrollView::stopMotion() {
     timer_.reset();
     motion_ = Motion::None;
     decelerating_ = false;
+    toPage_ = false;
 }
 
 void ScrollView::startDeceleration(Point velocity) {
@@ -247,11 +276,13 @@ void ScrollView::step() {
 
 void ScrollView::stepDeceleration(double seconds) {
     Point offset = contentOffset(), lo = minimumContentOffset(), hi = maximumContentOffset();
+    if (toPage_) lo = hi = page_;  // the page's offset is the only resting place
     // Start from the offset as it is: the delegate may have moved it since the last step.
     x_.position = offset.x;
     y_.position = offset.y;
-    x_.step(seconds, lo.x, hi.x, decelerationRate_, bounces_);
-    y_.step(seconds, lo.y, hi.y, decelerationRate_, bounces_);
+    bool springs = bounces_ || toPage_;
+    x_.step(seconds, lo.x, hi.x, decelerationRate_, springs);
+    y_.step(seconds, lo.y, hi.y, decelerationRate_, springs);
     setContentOffset(Point{x_.position, y_.position});
     if (motion_ != Motion::Decelerating || !x_.done || !y_.done) return;
     stopMotion();

@@ -22,6 +22,8 @@ public:
     static constexpr float kDecelerationRateFast = 0.99f;
     static constexpr core::TimeInterval kStepInterval = 1.0 / 60;
     static constexpr core::TimeInterval kScrollAnimationDuration = 0.3;
+    // With paging, a release at least this fast (points per second) turns to the next page its way.
+    static constexpr float kPagingFlickSpeed = 200;
 
     explicit ScrollView(const Rect& frame = {});
     ~ScrollView() override;
@@ -63,6 +65,10 @@ public:
     void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
     float decelerationRate() const { return decelerationRate_; }
     void setDecelerationRate(float rate) { decelerationRate_ = rate; }
+    // A released drag comes to rest on a multiple of the bounds size: the nearest page, or the next one
+    // in the direction of a flick, never more than one page from where the drag began.
+    bool isPagingEnabled() const { return pagingEnabled_; }
+    void setPagingEnabled(bool paging) { pagingEnabled_ = paging; }
 
     // The finger is on the content.
     bool isTracking() const { return tracking_; }
@@ -96,6 +102,7 @@ private:
     void touchUp();
     void stopMotion();
     void startDeceleration(Point velocity);
+    Point pageTarget(Point velocity) const;
     void startTimer();
     void step();
     void stepDeceleration(double seconds);
@@ -113,6 +120,7 @@ private:
     bool showsVertical_ = true;
     bool showsHorizontal_ = true;
     bool scrollsToTop_ = true;
+    bool pagingEnabled_ = false;
     bool tracking_ = false;
     bool dragging_ = false;
     bool decelerating_ = false;
@@ -122,6 +130,8 @@ private:
     std::shared_ptr<core::Timer> timer_;
     core::TimeInterval lastStep_ = 0;
     detail::ScrollAxis x_, y_;
+    bool toPage_ = false;  // the deceleration springs to `page_` instead of running free
+    Point page_;
     Point animationFrom_, animationTo_;
     core::TimeInterval animationStart_ = 0;
     bool animationToTop_ = false;

@@ -326,6 +326,42 @@ TEST_F(Scrolling, TouchesDriveTheDragAndCancelTheTilesTouch) {
     EXPECT_FALSE(scroll->isTracking());
 }
 
+TEST_F(Scrolling, PagingRestsOnTheNearestPageOrTheNextOneAFlickPointsTo) {
+    // The photo viewer's pager: pages as wide as the view, three of them.
+    auto pager = std::make_shared<ScrollView>(Rect(0, 0, 340, 480));
+    pager->setPagingEnabled(true);
+    pager->setContentSize({3 * 340, 480});
+    pager->setDelegate(recorder);
+    window->addSubview(pager);
+    struct Case {
+        const char* name;
+        float startPage, moveBy, fingerSpeed, expectedPage;
+    };
+    const Case cases[] = {
+        {"short slow drag returns", 0, -100, 0, 0},
+        {"past half turns the page", 0, -200, 0, 1},
+        {"a short flick turns the page", 0, -30, -500, 1},
+        {"a flick back from the middle", 1, 30, 500, 0},
+        {"a hard flick turns one page only", 0, -30, -5000, 1},
+        {"the last page stays", 2, -30, -500, 2},
+    };
+    for (auto& c : cases) {
+        pager->setContentOffset({c.startPage * 340, 0});
+        log.clear();
+        pager->beginDrag({200, 200});
+        pager->dragTo({200 + c.moveBy, 200});
+        pager->endDrag({c.fingerSpeed, 0});
+        for (int i = 0; i < 120 && pager->isDecelerating(); ++i) advance(1.0 / 60);
+        EXPECT_FLOAT_EQ(pager->contentOffset().x, c.expectedPage * 340) << c.name;
+        EXPECT_EQ(pager->contentOffset().y, 0) << c.name;
+        EXPECT_EQ(collapsed(log).back(), "didEndDecelerating") << c.name;
+    }
+    log.clear();
+    pager->beginDrag({200, 200});
+    pager->endDrag({0, 0});
+    EXPECT_EQ(log, (Log{"willBeginDragging", "didEndDragging(NO)"})) << "already on a page";
+}
+
 TEST_F(Scrolling, DisabledScrollingLeavesTouchesToTheContent) {
     scroll->setScrollEnabled(false);
     finger(1, TouchPhase::Began, {50, 100});

@@ -7,9 +7,14 @@ struct Size;
 struct Rect;
 struct EdgeInsets;
 struct Color;
+struct Shadow;
+struct TextStyle;
 class Image;
 class Font;
 class GraphicsContext;
+enum class ContentMode;
+enum class LineBreakMode;
+enum class TextAlignment;
 
 class Responder;
 class View;

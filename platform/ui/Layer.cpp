@@ -17,22 +17,22 @@ void Layer::setMasksToBounds(bool masks) {
 }
 
 void Layer::setShadowOffset(Size offset) {
-    shadowOffset_ = offset;
+    shadow_.offset = offset;
     changed();
 }
 
 void Layer::setShadowRadius(float radius) {
-    shadowRadius_ = radius;
+    shadow_.radius = radius;
     changed();
 }
 
 void Layer::setShadowOpacity(float opacity) {
-    shadowOpacity_ = opacity;
+    shadow_.opacity = opacity;
     changed();
 }
 
 void Layer::setShadowColor(const Color& color) {
-    shadowColor_ = color;
+    shadow_.color = color;
     changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Shadow.h"
 
 namespace ui {
 
@@ -20,13 +21,14 @@ public:
     bool masksToBounds() const { return masksToBounds_; }
     void setMasksToBounds(bool masks);
 
-    Size shadowOffset() const { return shadowOffset_; }
+    const Shadow& shadow() const { return shadow_; }
+    Size shadowOffset() const { return shadow_.offset; }
     void setShadowOffset(Size offset);
-    float shadowRadius() const { return shadowRadius_; }
+    float shadowRadius() const { return shadow_.radius; }
     void setShadowRadius(float radius);
-    float shadowOpacity() const { return shadowOpacity_; }
+    float shadowOpacity() const { return shadow_.opacity; }
     void setShadowOpacity(float opacity);
-    Color shadowColor() const { return shadowColor_; }
+    Color shadowColor() const { return shadow_.color; }
     void setShadowColor(const Color& color);
 
     float borderWidth() const { return borderWidth_; }
@@ -46,11 +48,7 @@ private:
     View& owner_;
     float cornerRadius_ = 0;
     bool masksToBounds_ = false;
-    // The platform's defaults: a shadow is there but invisible until its opacity is raised.
-    Size shadowOffset_{0, -3};
-    float shadowRadius_ = 3;
-    float shadowOpacity_ = 0;
-    Color shadowColor_ = Color::blackColor();
+    Shadow shadow_;
     float borderWidth_ = 0;
     Color borderColor_ = Color::blackColor();
     Color backgroundColor_;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/ContentMode.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Responder.h"
@@ -20,12 +21,6 @@ namespace ui {
 namespace detail {
 class AnimationTransaction;
 }
-
-// The platform's content modes, in its order (Center is 4).
-enum class ContentMode {
-    ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
-    TopLeft, TopRight, BottomLeft, BottomRight
-};
 
 // A rectangle on screen and the root of everything drawn and touched. A view owns its subviews (back to
 // front) and its gesture recognisers; its superview and its controller are weak. Views live in

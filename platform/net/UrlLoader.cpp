@@ -1,0 +1,29 @@
+#include "platform/net/UrlLoader.h"
+
+#include "platform/core/RunLoop.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/detail/Transfer.h"
+
+#include <memory>
+
+namespace net {
+
+void UrlLoader::sendAsynchronousRequest(const UrlRequest& request, Completion completion) {
+    detail::TransferOptions options;
+    options.url = request.url;
+    options.inactivityTimeout = request.timeoutInterval;
+    options.maxRedirects = kMaxRedirects;
+    HttpClient& client = HttpClient::shared();
+    client.start(std::make_shared<detail::Transfer>(
+        std::move(options), core::RunLoop::main(),
+        [completion = std::move(completion)](detail::TransferResult& result) {
+            if (result.error) {
+                completion(std::nullopt, {}, result.error);
+                return;
+            }
+            UrlResponse response{result.statusCode, std::move(result.headers), std::move(result.finalUrl)};
+            completion(response, result.body, std::nullopt);
+        }));
+}
+
+}  // namespace net

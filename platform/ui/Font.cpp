@@ -1,0 +1,146 @@
+#include "platform/ui/Font.h"
+
+#include "platform/core/Sandbox.h"
+#include "platform/ui/detail/FontData.h"
+#include "platform/ui/detail/TextLayout.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace ui {
+
+namespace {
+
+// The family names that fonts.conf maps; the system font has no name on the phone that we could reuse.
+constexpr const char* systemFamily = "system-ui";
+constexpr const char* boldSystemFamily = "HelveticaNeue-Bold";
+
+std::shared_ptr<const detail::FontData> fontData(std::string_view name, float size) {
+    // Fonts are few (a handful of names and sizes), so their descriptions and metrics are kept for the process.
+    static std::mutex lock;
+    static std::map<std::pair<std::string, float>, std::shared_ptr<const detail::FontData>, std::less<>> cache;
+    std::lock_guard guard(lock);
+    auto key = std::make_pair(std::string(name), size);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, std::make_shared<detail::FontData>(key.first, size)).first;
+    return it->second;
+}
+
+// Measurements already made on this thread. A grid lays out every tile again on a reload or a rotation, and
+// shaping the same titles again is most of a measurement's cost.
+class MeasureCache {
+public:
+    struct Key {
+        const detail::FontData* font;
+        std::string text;
+        float width, height;
+        LineBreakMode mode;
+        int lines;
+        bool operator==(const Key&) const = default;
+    };
+    static constexpr std::size_t capacity = 1024;  // a few pages of titles; then it starts again
+
+    const Size* find(const Key& key) const {
+        auto it = sizes_.find(key);
+        return it == sizes_.end() ? nullptr : &it->second;
+    }
+    void insert(Key key, Size size) {
+        if (sizes_.size() >= capacity) sizes_.clear();
+        sizes_.emplace(std::move(key), size);
+    }
+
+private:
+    struct Hash {
+        std::size_t operator()(const Key& k) const {
+            std::size_t h = std::hash<std::string>()(k.text);
+            float width = k.width + 0.0f, height = k.height + 0.0f;  // -0 and 0 are one key
+            std::uint32_t w, hh;
+            std::memcpy(&w, &width, 4);
+            std::memcpy(&hh, &height, 4);
+            for (std::size_t v : {std::hash<const void*>()(k.font), std::size_t(w), std::size_t(hh),
+                                  std::size_t(k.mode), std::size_t(k.lines)})
+                h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+            return h;
+        }
+    };
+    std::unordered_map<Key, Size, Hash> sizes_;
+};
+
+}  // namespace
+
+void Font::initializeFontSystem() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (const char* own = std::getenv("TOVIX_FONTCONFIG"); own && *own) {
+            setenv("FONTCONFIG_FILE", own, 1);
+            return;
+        }
+        // A resources folder of images only (a test's) still measures with our fonts: the source tree's file.
+        // Without any file of ours the machine's own configuration is the only one that still finds fonts.
+        for (const std::filesystem::path& file :
+             {core::Sandbox::resource("fonts.conf"), std::filesystem::path(TOVIX_SOURCE_RESOURCES) / "fonts.conf"}) {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(file, ec)) {
+                setenv("FONTCONFIG_FILE", file.c_str(), 1);
+                return;
+            }
+        }
+    });
+}
+
+Font Font::named(std::string_view name, float pointSize) {
+    initializeFontSystem();
+    return Font(fontData(name, pointSize));
+}
+
+Font Font::systemFont(float pointSize) { return named(systemFamily, pointSize); }
+Font Font::boldSystemFont(float pointSize) { return named(boldSystemFamily, pointSize); }
+
+const std::string& Font::name() const { return data_->name; }
+float Font::pointSize() const { return data_->pointSize; }
+Font Font::withSize(float pointSize) const { return named(data_->name, pointSize); }
+
+float Font::ascender() const { return data_->metrics().ascender; }
+float Font::descender() const { return data_->metrics().descender; }
+float Font::lineHeight() const { return data_->metrics().lineHeight; }
+std::string Font::resolvedFamily() const { return data_->metrics().family; }
+bool Font::isBold() const { return data_->metrics().bold; }
+
+Size Font::measure(std::string_view text, Size constraint, LineBreakMode mode, int numberOfLines) const {
+    // Fonts live for the process (see fontData), so their address is a stable key.
+    thread_local MeasureCache cache;
+    MeasureCache::Key key{data_.get(), std::string(text), constraint.width, constraint.height, mode, numberOfLines};
+    if (const Size* known = cache.find(key)) return *known;
+    Size size = detail::layoutText(*data_, text, constraint, mode, numberOfLines).roundedSize(constraint.width);
+    cache.insert(std::move(key), size);
+    return size;
+}
+
+Size Font::measure(std::string_view text) const {
+    return measure(text, {unbounded, unbounded}, LineBreakMode::WordWrap);
+}
+
+bool operator==(const Font& a, const Font& b) {
+    return a.data_ == b.data_ || (a.data_->name == b.data_->name && a.data_->pointSize == b.data_->pointSize);
+}
+
+}  // namespace ui
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(TOVIX_ADDRESS_SANITIZER)
+// Fontconfig stores its patterns with pointers encoded as offsets, which the leak checker cannot follow, so it
+// reports some of them as lost, depending on timing. Every program that uses fonts links this file, so the
+// sanitizer build of each test program takes the suppression from here without its own setup.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

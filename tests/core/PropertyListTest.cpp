@@ -1,0 +1,244 @@
+#include "platform/core/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+using core::Array;
+using core::Bytes;
+using core::Date;
+using core::Dictionary;
+using core::PropertyList;
+using core::Value;
+
+namespace {
+
+using Format = PropertyList::Format;
+
+Value sample(Format format) {
+    // XML keeps dates to the second; binary to the microsecond.
+    Date when = format == Format::Xml ? Date{400000000} : Date{400000000.25};
+    return Dictionary{
+        {"favorites",
+         Dictionary{{"123", Dictionary{{"VID", "123"}, {"title", "Café <&> \"quoted\"\n\ttabbed \x01"},
+                                       {"viewnumber", 1500}, {"duration", "3:20"}}},
+                    {"-5", Dictionary{{"VID", -5}, {"rating", 4.25}}}}},
+        {"negatives", Array{-1, -5, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                            std::int64_t(-1) << 40}},
+        {"dates", Array{when, Date{-86400}, Date{0},
+                        format == Format::Xml ? Date{-100} : Date{-99.25}}},  // before 2001, fractions count back
+        {"data", Array{Bytes{0, 1, 2, 0xff, 0x80}, Bytes{}}},
+        {"flags", Array{true, false}},
+        {"reals", Array{0.1, -2.5, 1e300, 0.0}},
+        {"empty", Dictionary{}},
+        {"none", Array{}},
+        {"zeta", ""},
+        {"alpha", "last key, first letter"},
+    };
+}
+
+// A binary property list made by hand: "bplist00", the objects, the offset table, the trailer.
+// Objects are arrays of 1-byte references, given as lists of object numbers.
+std::string binaryOfArrays(const std::vector<std::vector<std::uint8_t>>& arrays, std::uint8_t top = 0) {
+    std::string out = "bplist00";
+    std::vector<std::uint16_t> offsets;
+    for (const auto& refs : arrays) {
+        offsets.push_back(std::uint16_t(out.size()));
+        if (refs.size() < 15) {
+            out += char(0xA0 | refs.size());
+        } else {
+            out += char(0xAF);
+            out += char(0x10);
+            out += char(refs.size());
+        }
+        for (std::uint8_t r : refs) out += char(r);
+    }
+    std::uint64_t table = out.size();
+    for (std::uint16_t o : offsets) out += char(o >> 8), out += char(o & 0xff);
+    out += std::string(6, '\0');
+    out += char(2);  // offset size
+    out += char(1);  // reference size
+    for (std::uint64_t field : {std::uint64_t(arrays.size()), std::uint64_t(top), table})
+        for (int shift = 56; shift >= 0; shift -= 8) out += char((field >> shift) & 0xff);
+    return out;
+}
+
+// `depth` arrays, each holding the next one; the last is empty.
+std::string deepBinary(std::size_t depth) {
+    std::string out = "bplist00";
+    std::vector<std::uint32_t> offsets;
+    for (std::size_t i = 0; i + 1 < depth; ++i) {
+        offsets.push_back(std::uint32_t(out.size()));
+        out += char(0xA1);
+        for (int shift = 24; shift >= 0; shift -= 8) out += char(((i + 1) >> shift) & 0xff);
+    }
+    offsets.push_back(std::uint32_t(out.size()));
+    out += char(0xA0);
+    std::uint64_t table = out.size();
+    for (std::uint32_t o : offsets)
+        for (int shift = 24; shift >= 0; shift -= 8) out += char((o >> shift) & 0xff);
+    out += std::string(6, '\0');
+    out += char(4);
+    out += char(4);
+    for (std::uint64_t field : {std::uint64_t(offsets.size()), std::uint64_t(0), table})
+        for (int shift = 56; shift >= 0; shift -= 8) out += char((field >> shift) & 0xff);
+    return out;
+}
+
+std::string deepXml(std::size_t depth) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    for (std::size_t i = 0; i < depth; ++i) s += "<array>";
+    for (std::size_t i = 0; i < depth; ++i) s += "</array>";
+    return s + "</plist>";
+}
+
+std::string encoded(const Value& v, Format format) {
+    std::string error;
+    std::optional<std::string> bytes = PropertyList::encode(v, format, &error);
+    EXPECT_TRUE(bytes) << error;
+    return bytes.value_or("");
+}
+
+}  // namespace
+
+TEST(PropertyList, RoundTripsEveryKindInBothFormats) {
+    for (Format format : {Format::Xml, Format::Binary}) {
+        Value original = sample(format);
+        std::string bytes = encoded(original, format);
+        std::string error;
+        Format read = format == Format::Xml ? Format::Binary : Format::Xml;
+        std::optional<Value> back = PropertyList::decode(bytes, &error, &read);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(read, format);
+        EXPECT_EQ(*back, original) << back->description();
+        EXPECT_EQ(back->dictionary().keys(), original.dictionary().keys());
+        EXPECT_EQ((*back)["favorites"].dictionary().keys(), (std::vector<std::string>{"123", "-5"}));
+        EXPECT_EQ((*back)["negatives"][1].integerValue(), -5);
+    }
+    // People read the XML file: negative numbers are written as such.
+    EXPECT_NE(encoded(sample(Format::Xml), Format::Xml).find("<integer>-5</integer>"), std::string::npos);
+}
+
+TEST(PropertyList, RootsOfAnyKindRoundTrip) {
+    for (Format format : {Format::Xml, Format::Binary})
+        for (const Value& root : {Value(Array{1, "a"}), Value("just text"), Value(-3), Value(Dictionary{})}) {
+            std::optional<Value> back = PropertyList::decode(encoded(root, format));
+            ASSERT_TRUE(back) << root.description();
+            EXPECT_EQ(*back, root);
+        }
+}
+
+TEST(PropertyList, ReadsAConfigurationWrittenElsewhere) {
+    const char* xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<!-- a comment with <dict> inside -->
+<dict>
+	<key>OrvanAppsMobClixID</key>
+	<string>A-ID</string>
+	<key>KestruneId</key>
+	<string><![CDATA[B-<ID>]]></string>
+	<key>myInt</key>
+	<string>42</string>
+	<key>below</key>
+	<integer>-3</integer>
+	<key>when</key>
+	<date>2013-09-04T15:06:40Z</date>
+	<key>blob</key>
+	<data>AAEC/w==</data>
+</dict>
+</plist>
+)";
+    std::string error;
+    std::optional<Value> v = PropertyList::decode(xml, &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ((*v)["KestruneId"], Value("B-<ID>"));
+    EXPECT_EQ((*v)["myInt"].intValue(), 42);
+    EXPECT_EQ((*v)["below"], Value(-3));
+    EXPECT_EQ((*v)["when"], Value(Date{400000000}));
+    EXPECT_EQ((*v)["blob"], Value(Bytes{0, 1, 2, 0xff}));
+}
+
+TEST(PropertyList, BadInputGivesAnErrorAndNoValue) {
+    std::string binary = encoded(sample(Format::Binary), Format::Binary);
+    std::string damagedTrailer = binary;
+    damagedTrailer[damagedTrailer.size() - 1] = char(0xff);  // the offset table lies past the end
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        {"empty", ""},
+        {"magic only", "bplist00"},
+        {"truncated binary", binary.substr(0, binary.size() / 2)},
+        {"damaged trailer", damagedTrailer},
+        {"HTML error page", "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>"},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"unclosed dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>b</string>"},
+        {"JSON", R"({"a": 1})"},
+        {"deep XML", deepXml(100000)},
+        {"XML one level too deep", deepXml(PropertyList::maxDepth + 1)},
+        {"deep binary", deepBinary(100000)},
+        {"binary one level too deep", deepBinary(PropertyList::maxDepth + 1)},
+        {"binary that contains itself", binaryOfArrays({{1}, {0}})},
+        {"binary reference past the objects", binaryOfArrays({{7}})},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(PropertyList::decode(c.bytes, &error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+    EXPECT_TRUE(PropertyList::decode(deepXml(PropertyList::maxDepth)));
+    EXPECT_TRUE(PropertyList::decode(deepBinary(PropertyList::maxDepth)));
+}
+
+TEST(PropertyList, SharedObjectsThatWouldExpandWithoutBoundAreRefused) {
+    // Array i refers twice to array i + 1: 40 objects that libplist would copy into 2^40 elements.
+    std::vector<std::vector<std::uint8_t>> arrays;
+    for (std::uint8_t i = 0; i < 40; ++i) arrays.push_back({std::uint8_t(i + 1), std::uint8_t(i + 1)});
+    arrays.push_back({});
+    std::string error;
+    EXPECT_FALSE(PropertyList::decode(binaryOfArrays(arrays), &error));
+    EXPECT_NE(error.find("expands"), std::string::npos) << error;
+
+    // Sharing within the bound is fine: ten levels give 2^11 - 1 arrays.
+    arrays.erase(arrays.begin(), arrays.end() - 11);
+    for (std::uint8_t i = 0; i < 10; ++i) arrays[i] = {std::uint8_t(i + 1), std::uint8_t(i + 1)};
+    std::optional<Value> v = PropertyList::decode(binaryOfArrays(arrays), &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ((*v)[1][0][1].size(), 2u);
+}
+
+TEST(PropertyList, EveryCutEitherFailsOrGivesTheWholeValue) {
+    for (Format format : {Format::Xml, Format::Binary}) {
+        Value original = sample(format);
+        std::string bytes = encoded(original, format);
+        for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+            std::optional<Value> v = PropertyList::decode(std::string_view(bytes).substr(0, cut));
+            // libplist accepts an XML file whose closing </plist> is missing: the value is still whole.
+            if (v) {
+                EXPECT_EQ(*v, original) << "cut at " << cut;
+            }
+        }
+    }
+}
+
+TEST(PropertyList, RefusesWhatItCannotStore) {
+    struct Case { const char* name; Value value; };
+    const Case cases[] = {
+        {"null", Value()},
+        {"null deep inside", Dictionary{{"favorites", Dictionary{{"1", Dictionary{{"title", nullptr}}}}}}},
+        {"NUL in a text", Array{std::string("a\0b", 3)}},
+        {"NUL in a key", Dictionary{{std::string("k\0", 2), 1}}},
+        {"date after 2069", Date{3e9}},
+        {"date before 1933", Date{-3e9}},
+        {"non-finite date", Date{std::numeric_limits<double>::quiet_NaN()}},
+    };
+    for (const Case& c : cases)
+        for (Format format : {Format::Xml, Format::Binary}) {
+            std::string error;
+            EXPECT_FALSE(PropertyList::isEncodable(c.value)) << c.name;
+            EXPECT_FALSE(PropertyList::encode(c.value, format, &error)) << c.name;
+            EXPECT_FALSE(error.empty()) << c.name;
+        }
+}

@@ -7,7 +7,8 @@ namespace ui {
 // What a scroll view tells about its motion. A drag: WillBeginDragging, DidScroll for every move,
 // DidEndDragging(willDecelerate); then, when it decelerates (thrown, or let go beyond an edge),
 // WillBeginDecelerating, DidScroll for every step and DidEndDecelerating. DidScroll also follows every
-// programmatic change of the offset.
+// programmatic change of the offset. A finger that catches decelerating content ends the deceleration
+// without DidEndDecelerating.
 class ScrollViewDelegate {
 public:
     virtual ~ScrollViewDelegate() = default;

@@ -51,7 +51,7 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches) {
     }
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
     int tapsSoFar = taps_;
-    core::RunLoop::main().performAfter(kMaximumTapInterval, weak, [weak, tapsSoFar] {
+    core::RunLoop::main().performAfter(Window::kMultiTapInterval, weak, [weak, tapsSoFar] {
         auto self = std::static_pointer_cast<TapGestureRecognizer>(weak.lock());
         if (self && self->taps_ == tapsSoFar && self->state() == State::Possible) self->setState(State::Failed);
     });

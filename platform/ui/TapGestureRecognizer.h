@@ -1,17 +1,15 @@
 #pragma once
 
-#include "platform/core/Clock.h"
 #include "platform/ui/GestureRecognizer.h"
 
 namespace ui {
 
 // Recognises when the required number of taps has ended, each with the required number of fingers
-// and each moving no farther than kAllowableMovement. Between taps it waits kMaximumTapInterval for
-// the next one to begin, and fails when none does.
+// and each moving no farther than kAllowableMovement. Between taps it waits the window's multi-tap
+// interval for the next one to begin near the first, and fails when none does.
 class TapGestureRecognizer : public GestureRecognizer {
 public:
     static constexpr float kAllowableMovement = 10;
-    static constexpr core::TimeInterval kMaximumTapInterval = 0.35;
 
     std::string_view className() const override { return "TapGestureRecognizer"; }
 

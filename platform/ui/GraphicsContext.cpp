@@ -222,6 +222,19 @@ void GraphicsContext::strokeRect(const Rect& rect, float width, const Color& col
     cairo_restore(cr_);
 }
 
+void GraphicsContext::strokeRoundedInside(const Rect& rect, float cornerRadius, float width, const Color& color) {
+    if (width <= 0 || color.isClear()) return;
+    float half = std::min({width, rect.maxX() - rect.minX(), rect.maxY() - rect.minY()}) / 2;
+    Rect inner{rect.minX() + half, rect.minY() + half, rect.maxX() - rect.minX() - 2 * half,
+               rect.maxY() - rect.minY() - 2 * half};
+    cairo_save(cr_);
+    setSource(cr_, color);
+    cairo_set_line_width(cr_, 2 * half);
+    roundedPath(cr_, inner, std::max(0.0f, cornerRadius - half));
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
 void GraphicsContext::drawShadow(const Rect& shape, float cornerRadius, const Shadow& shadow) {
     if (!shadow.isVisible() || shape.isEmpty()) return;
     // The shape's mask in device pixels, blurred, then painted in the shadow's colour at its offset.

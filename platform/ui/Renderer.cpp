@@ -4,7 +4,10 @@
 #include "platform/ui/View.h"
 #include "platform/ui/detail/LayoutScheduler.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 namespace ui {
@@ -71,6 +74,39 @@ bool drawsOnlyItsBackground(const View& view) {
                         [](auto& sub) { return isVisible(*sub, sub->presentationAlpha()); });
 }
 
+// The shadow of a rounded rectangle. When an opaque background is painted over it next, only the ring
+// around what that background surely covers is composited: most of a card's shadow is under the card.
+void drawShadow(GraphicsContext& gc, const Rect& local, float radius, const Shadow& shadow, bool coveredByOpaque) {
+    if (!shadow.isVisible()) return;
+    float inset = std::clamp(radius, 0.0f, std::min(local.width(), local.height()) / 2);
+    if (!coveredByOpaque) {
+        gc.drawShadow(local, radius, shadow);
+        return;
+    }
+    cairo_t* cr = gc.cairo();
+    // The covered rectangle, shrunk to whole device pixels so that no edge pixel loses its shadow.
+    double x0 = local.minX() + inset, y0 = local.minY() + inset, x1 = local.maxX() - inset, y1 = local.maxY() - inset;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    x0 = std::ceil(x0), y0 = std::ceil(y0), x1 = std::floor(x1), y1 = std::floor(y1);
+    cairo_device_to_user(cr, &x0, &y0);
+    cairo_device_to_user(cr, &x1, &y1);
+    Rect a = shadowArea(local, shadow);
+    if (!(x1 > x0 && y1 > y0) || !(a.minX() < x0 && a.maxX() > x1 && a.minY() < y0 && a.maxY() > y1)) {
+        gc.drawShadow(local, radius, shadow);
+        return;
+    }
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, a.minX(), a.minY(), a.maxX() - a.minX(), y0 - a.minY());
+    cairo_rectangle(cr, a.minX(), y1, a.maxX() - a.minX(), a.maxY() - y1);
+    cairo_rectangle(cr, a.minX(), y0, x0 - a.minX(), y1 - y0);
+    cairo_rectangle(cr, x1, y0, a.maxX() - x1, y1 - y0);
+    cairo_clip(cr);
+    gc.drawShadow(local, radius, shadow);
+    cairo_restore(cr);
+}
+
 // Draws `view` and its subtree; `clip` is the visible area, in the superview's bounds coordinates.
 void drawView(View& view, GraphicsContext& gc, const Rect& clip) {
     float alpha = std::min(view.presentationAlpha(), 1.0f);
@@ -95,7 +131,7 @@ void drawView(View& view, GraphicsContext& gc, const Rect& clip) {
     } else if (alpha < 1) {
         background.alpha *= alpha;
     }
-    gc.drawShadow(local, radius, layer.shadow());
+    drawShadow(gc, local, radius, layer.shadow(), !background.isPattern() && background.alpha >= 1);
     gc.fillRounded(local, radius, background);
 
     gc.save();

@@ -143,7 +143,11 @@ void drawView(View& view, GraphicsContext& gc, const Rect& clip) {
     gc.translate(-bounds.x(), -bounds.y());
     Rect inBounds = visible.offsetBy(bounds.x(), bounds.y());
     Rect dirty = inBounds.intersection({bounds.origin, local.size});
-    if (!dirty.isEmpty()) view.draw(gc, dirty);
+    if (!dirty.isEmpty()) {
+        gc.save();  // whatever state draw() leaves behind stays with it
+        view.draw(gc, dirty);
+        gc.restore();
+    }
     view.clearNeedsDisplay();
     if (!inBounds.isEmpty()) {
         auto subviews = view.subviews();  // drawing code may change the tree; finish with this frame's

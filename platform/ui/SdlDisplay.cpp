@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -115,14 +116,23 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(std::shared_ptr<Window> window, std
         if (error) *error = std::string(what) + ": " + SDL_GetError();
         return nullptr;
     };
-    d->sdlWindow = SDL_CreateWindow("Tovix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
+    // A screen too small for the device (a tablet at scale 2) gets a window shrunk to fit, showing the same
+    // frame scaled down.
+    double fit = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        fit = std::min({1.0, double(usable.w) / w, double(usable.h) / h});
+    }
+    int windowW = std::max(1, int(std::lround(w * fit))), windowH = std::max(1, int(std::lround(h * fit)));
+    d->sdlWindow = SDL_CreateWindow("Tovix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW, windowH,
+                                    SDL_WINDOW_SHOWN);
     if (!d->sdlWindow) return failed("SDL could not open a window");
     d->sdlRenderer = SDL_CreateRenderer(d->sdlWindow, -1, 0);
     if (!d->sdlRenderer) return failed("SDL could not draw in its window");
     // Cairo's ARGB32 is SDL's ARGB8888 byte for byte, so frames are copied as they are.
     d->texture = SDL_CreateTexture(d->sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!d->texture) return failed("SDL could not make the window's texture");
-    d->input = std::make_unique<detail::SdlInput>(window, scale, size);
+    d->input = std::make_unique<detail::SdlInput>(window, float(windowW) / size.width, size);
     d->window = std::move(window);
     SDL_StartTextInput();
 

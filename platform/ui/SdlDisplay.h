@@ -12,7 +12,8 @@
 namespace ui {
 
 // A desktop window titled "Tovix" that shows the Window at the device's screen size in points times
-// its scale, and feeds it input (see detail::SdlInput). A repeating timer on the main run loop, at
+// its scale (shrunk to fit a smaller screen), and feeds it input (see detail::SdlInput). One per process:
+// it takes every event SDL has. A repeating timer on the main run loop, at
 // kFrameInterval, takes the waiting input and renders and presents a frame only when something changed:
 // 60 frames a second while anything moves, none while nothing does. Main thread only.
 class SdlDisplay {

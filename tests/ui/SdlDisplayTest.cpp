@@ -1,5 +1,6 @@
 #include "UiTest.h"
 
+#include "platform/core/Device.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SdlDisplay.h"
 #include "platform/ui/Touch.h"
@@ -87,8 +88,13 @@ protected:
         window->setBackgroundColor(Color::whiteColor());
         display = SdlDisplay::open(window, &why);
         ASSERT_TRUE(display) << why;
+        quiet();
+    }
+    // The real pointer out of the window's way (it opens centred), and the server's own events dropped.
+    static void quiet() {
+        SDL_WarpMouseGlobal(0, 0);
         SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // the window manager's own
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override {
         display.reset();
@@ -215,4 +221,29 @@ TEST_F(SdlWindow, TextGoesToTheFirstResponderAndClosingToTheHandler) {
     frame();
     frame();
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(SdlWindow, AScreenTooSmallForTheDeviceShowsTheFrameScaledDown) {
+    display.reset();
+    core::Device::current().setIdiom(core::Device::Idiom::Pad);
+    core::Device::current().setScale(2);
+    auto tablet = std::make_shared<Window>(Rect(0, 0, 768, 1024));
+    auto target = std::make_shared<Pressable>(Rect(0, 0, 768, 1024), log);
+    tablet->addSubview(target);
+    std::string why;
+    display = SdlDisplay::open(tablet, &why);
+    core::Device::current().reset();
+    ASSERT_TRUE(display) << why;
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(tovixWindow(), &w, &h);
+    EXPECT_LE(w, std::min(1536, usable.w));
+    EXPECT_LE(h, std::min(2048, usable.h));
+    EXPECT_NEAR(double(w) / h, 0.75, 0.01);
+    quiet();
+    push(button(SDL_MOUSEBUTTONDOWN, w / 2, h / 4));
+    frame();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "began 384,256") << "the window's middle column, a quarter down, in points";
 }

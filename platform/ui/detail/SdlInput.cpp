@@ -44,7 +44,7 @@ SdlInput::Outcome SdlInput::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: return Outcome::Close;
-                case SDL_WINDOWEVENT_FOCUS_LOST: cancelMouse(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: cancelTouches(); break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED: return Outcome::Expose;
                 default: break;
@@ -77,19 +77,23 @@ SdlInput::Outcome SdlInput::handle(const SDL_Event& event) {
         case SDL_FINGERDOWN: {
             if (fingers_.count(event.tfinger.fingerId)) break;
             endWheel();
-            int id = fingers_[event.tfinger.fingerId] = nextFinger_++;
-            window_->handleTouch(id, TouchPhase::Began, {event.tfinger.x * size_.width, event.tfinger.y * size_.height});
+            Finger f{nextFinger_++, {event.tfinger.x * size_.width, event.tfinger.y * size_.height}};
+            fingers_[event.tfinger.fingerId] = f;
+            window_->handleTouch(f.id, TouchPhase::Began, f.at);
             break;
         }
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             auto it = fingers_.find(event.tfinger.fingerId);
             if (it == fingers_.end()) break;
-            int id = it->second;
+            Finger f{it->second.id, {event.tfinger.x * size_.width, event.tfinger.y * size_.height}};
             bool up = event.type == SDL_FINGERUP;
-            if (up) fingers_.erase(it);
-            window_->handleTouch(id, up ? TouchPhase::Ended : TouchPhase::Moved,
-                                 {event.tfinger.x * size_.width, event.tfinger.y * size_.height});
+            if (up) {
+                fingers_.erase(it);
+            } else {
+                it->second.at = f.at;
+            }
+            window_->handleTouch(f.id, up ? TouchPhase::Ended : TouchPhase::Moved, f.at);
             break;
         }
         case SDL_TEXTINPUT:
@@ -143,10 +147,16 @@ void SdlInput::endWheel() {
     scroll->endDrag(velocity);
 }
 
-void SdlInput::cancelMouse() {
-    if (!mouseDown_) return;
-    mouseDown_ = false;
-    window_->handleTouch(kMouseTouch, TouchPhase::Cancelled, mouseAt_);
+// Their ends will not come: a window that lost the focus sees no more of the button or the fingers.
+void SdlInput::cancelTouches() {
+    endWheel();
+    if (mouseDown_) {
+        mouseDown_ = false;
+        window_->handleTouch(kMouseTouch, TouchPhase::Cancelled, mouseAt_);
+    }
+    auto fingers = std::move(fingers_);
+    fingers_.clear();
+    for (auto& [sdlId, f] : fingers) window_->handleTouch(f.id, TouchPhase::Cancelled, f.at);
 }
 
 }  // namespace ui::detail

@@ -45,14 +45,18 @@ private:
     Point fromPixels(float x, float y) const { return {x / scale_, y / scale_}; }
     void wheel(Point at, float dx, float dy);
     void endWheel();
-    void cancelMouse();
+    void cancelTouches();
 
     std::shared_ptr<Window> window_;
     float scale_;
     Size size_;
     bool mouseDown_ = false;
     Point mouseAt_;
-    std::map<std::int64_t, int> fingers_;  // SDL's finger ids to touch ids
+    struct Finger {
+        int id;
+        Point at;
+    };
+    std::map<std::int64_t, Finger> fingers_;  // by SDL's finger id
     int nextFinger_ = 1;
     std::unique_ptr<WheelDrag> wheel_;
 };

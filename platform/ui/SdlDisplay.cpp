@@ -23,23 +23,19 @@ bool hasVariable(const char* name) {
     return value && *value;
 }
 
-// Video for as long as one holder lives; SDL counts the holders itself.
-struct VideoSubsystem {
-    bool started = false;
-    explicit VideoSubsystem(std::string* error) {
+// SDL's video, started once and kept until the process ends: SDL loads the window system's libraries
+// itself, and unloading them again would strand what they keep in their globals.
+bool startVideo(std::string* error) {
+    static bool started = [] {
         // The display changes nothing of the process's signals, and a finger stays a finger.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        if (!started && error) *error = std::string("SDL could not start its video: ") + SDL_GetError();
-    }
-    ~VideoSubsystem() {
-        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    VideoSubsystem(const VideoSubsystem&) = delete;
-    VideoSubsystem& operator=(const VideoSubsystem&) = delete;
-};
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }();
+    if (!started && error) *error = std::string("SDL could not start its video: ") + SDL_GetError();
+    return started;
+}
 
 bool environmentHasDisplay(std::string* why) {
     if (hasVariable("SDL_VIDEODRIVER") || hasVariable("DISPLAY") || hasVariable("WAYLAND_DISPLAY")) return true;
@@ -51,7 +47,6 @@ bool environmentHasDisplay(std::string* why) {
 
 struct SdlDisplay::Impl {
     std::shared_ptr<Window> window;
-    std::unique_ptr<VideoSubsystem> video;
     SDL_Window* sdlWindow = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -96,16 +91,12 @@ struct SdlDisplay::Impl {
 };
 
 bool SdlDisplay::available(std::string* why) {
-    if (!environmentHasDisplay(why)) return false;
-    VideoSubsystem video(why);
-    return video.started;
+    return environmentHasDisplay(why) && startVideo(why);
 }
 
 std::unique_ptr<SdlDisplay> SdlDisplay::open(std::shared_ptr<Window> window, std::string* error) {
-    if (!window || !environmentHasDisplay(error)) return nullptr;
+    if (!window || !environmentHasDisplay(error) || !startVideo(error)) return nullptr;
     auto d = std::make_unique<Impl>();
-    d->video = std::make_unique<VideoSubsystem>(error);
-    if (!d->video->started) return nullptr;
     const core::Device& device = core::Device::current();
     auto screen = device.mainScreenBounds();
     float scale = float(device.mainScreenScale());

@@ -232,7 +232,7 @@ TEST_F(CatalogueHandlerTest, PagesCountFromOneAndTheLastPageHoldsTheRest) {
 TEST_F(CatalogueHandlerTest, SearchMatchesTitlesIgnoringCaseOnThePercentDecodedText) {
     auto titles = [this](const std::string& feed) {
         std::vector<std::string> found;
-        for (const json& item : whole(feed)) found.push_back(item["title"].is_string() ? item["title"].get<std::string>() : item.dump());
+        for (const json& item : whole(feed)) found.push_back(item.value("title", item.dump()));
         return found;
     };
     using Titles = std::vector<std::string>;
@@ -260,7 +260,7 @@ TEST_F(CatalogueHandlerTest, SearchMatchesTitlesIgnoringCaseOnThePercentDecodedT
     const Titles harbour = titles("/scripts/jsonNew.php?q=paged&search=HarBOUR");
     std::size_t expected = 0;
     for (const json& item : whole("/scripts/jsonNew.php?q=paged"))
-        expected += item["title"].is_string() && item["title"].get<std::string>().find("arbour") != std::string::npos;
+        expected += item.value("title", json()).is_string() && item["title"].get<std::string>().find("arbour") != std::string::npos;
     EXPECT_EQ(harbour.size(), expected);
     EXPECT_GT(expected, 5u);
     for (const json& item : whole("/scripts/jsonNew.php?q=paged&genre=2&search=harbour")) EXPECT_EQ(item["genre"], "2");

@@ -51,23 +51,19 @@ PlistPtr makeDictionary(const std::string& mobClixId, const std::string& kestrun
     return dict;
 }
 
-std::string toXml(plist_t root) {
+// Runs one of libplist's writers and hands its buffer back to the matching free function.
+template <typename Write, typename Free>
+std::string serialise(plist_t root, Write write, Free free) {
     char* data = nullptr;
     std::uint32_t length = 0;
-    plist_to_xml(root, &data, &length);
-    std::string text(data ? data : "", data ? length : 0);
-    plist_to_xml_free(data);
-    return text;
-}
-
-std::string toBinary(plist_t root) {
-    char* data = nullptr;
-    std::uint32_t length = 0;
-    plist_to_bin(root, &data, &length);
+    write(root, &data, &length);
     std::string bytes(data ? data : "", data ? length : 0);
-    plist_to_bin_free(data);
+    free(data);
     return bytes;
 }
+
+std::string toXml(plist_t root) { return serialise(root, plist_to_xml, plist_to_xml_free); }
+std::string toBinary(plist_t root) { return serialise(root, plist_to_bin, plist_to_bin_free); }
 
 }  // namespace
 

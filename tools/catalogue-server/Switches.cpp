@@ -114,35 +114,12 @@ constexpr std::array<std::string_view, 9> kSettingNames{"config", "config_key", 
 
 }  // namespace
 
-ConfigSwitch Switches::config() const {
-    std::lock_guard lock(mutex_);
-    return config_;
-}
-
-void Switches::setConfig(ConfigSwitch value) {
-    std::lock_guard lock(mutex_);
-    config_ = std::move(value);
-}
-
-FeedSwitch Switches::feed() const {
-    std::lock_guard lock(mutex_);
-    return feed_;
-}
-
-void Switches::setFeed(FeedSwitch value) {
-    std::lock_guard lock(mutex_);
-    feed_ = value;
-}
-
-FeedSwitch Switches::categories() const {
-    std::lock_guard lock(mutex_);
-    return categories_;
-}
-
-void Switches::setCategories(FeedSwitch value) {
-    std::lock_guard lock(mutex_);
-    categories_ = value;
-}
+ConfigSwitch Switches::config() const { return read(config_); }
+void Switches::setConfig(ConfigSwitch value) { write(config_, std::move(value)); }
+FeedSwitch Switches::feed() const { return read(feed_); }
+void Switches::setFeed(FeedSwitch value) { write(feed_, value); }
+FeedSwitch Switches::categories() const { return read(categories_); }
+void Switches::setCategories(FeedSwitch value) { write(categories_, value); }
 
 void Switches::reset() {
     std::lock_guard lock(mutex_);

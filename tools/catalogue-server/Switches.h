@@ -68,6 +68,17 @@ public:
     std::string describe() const;
 
 private:
+    template <typename Value>
+    Value read(const Value& field) const {
+        std::lock_guard lock(mutex_);
+        return field;
+    }
+    template <typename Value>
+    void write(Value& field, Value value) {
+        std::lock_guard lock(mutex_);
+        field = std::move(value);
+    }
+
     mutable std::mutex mutex_;
     ConfigSwitch config_;
     FeedSwitch feed_;

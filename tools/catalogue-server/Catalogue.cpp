@@ -1,5 +1,6 @@
 #include "tools/catalogue-server/Catalogue.h"
 
+#include "tools/catalogue-server/Random.h"
 #include "tools/catalogue-server/Text.h"
 
 #include <array>

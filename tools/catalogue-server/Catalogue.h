@@ -1,7 +1,6 @@
 #pragma once
 
 #include "tools/catalogue-server/Category.h"
-#include "tools/catalogue-server/Random.h"
 #include "tools/catalogue-server/Video.h"
 
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <vector>
 
 namespace catalogue_server {
+
+class Random;
 
 // The demo catalogue, generated from a seed: the same seed always gives the same videos.
 //

@@ -13,10 +13,10 @@ ByteRange ByteRange::parse(std::optional<std::string_view> header, std::uint64_t
     const ByteRange whole{Kind::Whole, 0, length ? length - 1 : 0};
     if (!header || header->size() < kUnit.size() || !Text::equalsIgnoringAsciiCase(header->substr(0, kUnit.size()), kUnit))
         return whole;
-    std::string_view spec = header->substr(kUnit.size());
-    std::size_t dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return whole;
-    std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+    std::string_view value = header->substr(kUnit.size());
+    std::size_t dash = value.find('-');
+    if (dash == std::string_view::npos || value.find(',') != std::string_view::npos) return whole;
+    std::string_view from = value.substr(0, dash), to = value.substr(dash + 1);
 
     if (from.empty()) {  // the last n bytes
         auto suffix = Text::parseUnsigned(to, kAny);

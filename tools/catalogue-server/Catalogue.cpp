@@ -38,7 +38,7 @@ constexpr std::array kNouns{"Harbour", "Forest",  "Kitchen",  "Train",  "Garden"
                             "Mountain", "Lighthouse", "Bicycle", "Orchestra", "Robot", "Desert", "Island",
                             "Library", "Carnival", "Glacier", "Workshop", "Bakery",  "Canyon"};
 constexpr std::array kTails{"at Dawn",     "in the Rain",  "After Dark", "Revisited",       "from Above",
-                            "in Slow Motion", "Part 2",    "Live",       "for Beginners",   "in Four Minutes"};
+                            "in Slow Motion", "Take Two",  "Live",       "for Beginners",   "in Four Minutes"};
 constexpr std::array kShortTitles{"Rain", "Hello", "Jump!", "Fog", "Oops", "Zoom", "Tide", "Echo", "Wow", "Dusk"};
 // Each appears once, at 40, 63, 86, ... so searches for accented and non-Latin text find something.
 constexpr std::array kUnicodeTitles{"Crème Brûlée in Five Minutes", "Ωραία Θάλασσα",

@@ -14,7 +14,8 @@ namespace {
 constexpr const char* kUsage = R"(Usage: tovix-catalogue-server [--port N] [--seed N] [SWITCH VALUE]...
 
 Serves the Tovix demo catalogue on 127.0.0.1 and prints "listening on 127.0.0.1:PORT".
-  --port N          the port to listen on; 0 (the default) takes a free one
+  --port N          the port to listen on (default 8088, where tovix looks by default);
+                    0 takes a free one
   --seed N          the seed of the generated catalogue (default 20120704)
 
 Switches that make answers fail, also settable while running through
@@ -38,7 +39,7 @@ int usageError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long port = 0;
+    long port = 8088;
     std::uint64_t seed = catalogue_server::Catalogue::kDefaultSeed;
     catalogue_server::Switches::Settings settings;
     for (int i = 1; i < argc; ++i) {

@@ -50,7 +50,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
             if (fetch->request) fetch->request->cancel();
     }
 
-    void setImage(const std::shared_ptr<ui::ImageView>& view, std::string url,
+    void setImage(const std::shared_ptr<ui::ImageView>& view, std::string_view url,
                   std::shared_ptr<const ui::Image> placeholder) {
         if (!view) return;
         if (auto image = cache.imageForKey(url)) {
@@ -63,8 +63,9 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
         if (auto found = wanted.find(view); found != wanted.end() && found->second->url == url) return;
         cancel(view);
         if (!core::Url::parse(url)) return;
-        std::shared_ptr<Fetch>& fetch = fetches[url];
-        if (!fetch) fetch = start(url);
+        const std::string key(url);
+        std::shared_ptr<Fetch>& fetch = fetches[key];
+        if (!fetch) fetch = start(key);
         fetch->views.push_back(view);
         wanted.emplace(view, fetch);
     }
@@ -154,7 +155,7 @@ ImageLoader::~ImageLoader() = default;
 
 void ImageLoader::setImage(const std::shared_ptr<ui::ImageView>& view, std::string_view url,
                            std::shared_ptr<const ui::Image> placeholder) {
-    impl_->setImage(view, std::string(url), std::move(placeholder));
+    impl_->setImage(view, url, std::move(placeholder));
 }
 
 void ImageLoader::setImage(const std::shared_ptr<ui::ImageView>& view, const core::Url& url,

@@ -7,6 +7,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "tests/ui/TestImages.h"
+#include "tools/catalogue-server/CatalogueServer.h"
+#include "tools/catalogue-server/ThumbnailCache.h"
 
 #include <gtest/gtest.h>
 
@@ -304,4 +306,28 @@ TEST_F(ImageLoaderTest, TheLoaderGoingFirstLeavesViewsAsTheyAre) {
     ASSERT_TRUE(runUntilIdle());
     core::RunLoop::main().runPending();
     EXPECT_EQ(view->image(), placeholder);
+}
+
+// The Explore list's case against the demo catalogue: every category's image, the one that answers 404
+// keeping the placeholder.
+TEST(ImageLoaderCatalogue, FillsTheCategoryRowsFromTheDemoServer) {
+    catalogue_server::CatalogueServer server;
+    server.start();
+    ImageLoader loader;
+    const ImagePtr placeholder = ui::Image::fromData(testimages::solidPng(2, 2, 128, 128, 128));
+    std::vector<std::pair<std::string, ViewPtr>> rows;
+    for (const catalogue_server::Category& category : server.handler().catalogue().categories()) {
+        rows.emplace_back(category.title, ui::ImageView::create());
+        loader.setImage(rows.back().second, server.baseUrl() + category.item["img"].get<std::string>(), placeholder);
+    }
+    ASSERT_FALSE(rows.empty());
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return loader.loadsInFlight() == 0; }, kBound));
+    for (const auto& [title, view] : rows) {
+        ASSERT_NE(view->image(), nullptr) << title;
+        if (title == "Coming Soon")
+            EXPECT_EQ(view->image(), placeholder);
+        else
+            EXPECT_EQ(view->image()->pixelWidth(), catalogue_server::ThumbnailCache::kCategorySize) << title;
+    }
+    server.stop();
 }

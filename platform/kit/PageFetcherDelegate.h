@@ -16,9 +16,9 @@ public:
     // pagesReceived() and total() include this page.
     virtual void didReceivePage(PageFetcher& fetcher, const core::Array& items) = 0;
     // The fetcher was reset: pages received, total and results are back to nothing.
-    virtual void didReset(PageFetcher& fetcher) { (void)fetcher; }
+    virtual void didReset(PageFetcher& /*fetcher*/) {}
     // The page asked for failed; what was counted before stays.
-    virtual void didFailPage(PageFetcher& fetcher) { (void)fetcher; }
+    virtual void didFailPage(PageFetcher& /*fetcher*/) {}
 };
 
 }  // namespace kit

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "platform/core/Device.h"
+
 #include <string_view>
 
 const char* CommandLine::usage() {
@@ -10,6 +12,8 @@ const char* CommandLine::usage() {
            "\n"
            "  --home DIR               keep the application's files in DIR\n"
            "                           (default $TOVIX_HOME, else $XDG_DATA_HOME/tovix)\n"
+           "  --device iphone|ipad     the device to be (default iphone)\n"
+           "  --scale 1|2              the screen's pixels per point (default 1)\n"
            "  --catalogue URL          the catalogue server (TOVIX_CATALOGUE_URL)\n"
            "  --config URL             the advertising configuration server (TOVIX_CONFIG_URL)\n"
            "  --file-host NAME         the file-hosting site's name (TOVIX_FILE_HOST)\n"
@@ -41,6 +45,23 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
             cl.version = true;
         } else if (arg == "--verbose") {
             cl.verbose = true;
+        } else if (arg == "--device" || arg == "--scale") {
+            const char* v = value();
+            if (!v) return std::nullopt;
+            if (arg == "--device") {
+                if (!core::Device::idiomNamed(v)) {
+                    error = "--device wants iphone or ipad";
+                    return std::nullopt;
+                }
+                cl.device = v;
+            } else {
+                std::string_view text = v;
+                if (text != "1" && text != "2") {
+                    error = "--scale wants 1 or 2";
+                    return std::nullopt;
+                }
+                cl.scale = text == "1" ? 1.0 : 2.0;
+            }
         } else if (arg == "--home" || arg == "--catalogue" || arg == "--config" || arg == "--file-host" ||
                    arg == "--analytics-key" || arg == "--fallback-ad-ids") {
             const char* v = value();

@@ -12,6 +12,8 @@ struct CommandLine {
     bool version = false;
     bool verbose = false;
     std::optional<std::string> home;
+    std::optional<std::string> device;  // "iphone" or "ipad"
+    std::optional<double> scale;        // 1 or 2
     std::vector<std::string> defaults;  // "defaults read|write KEY [VALUE]"
     Settings settings;
 

@@ -1,4 +1,6 @@
 #include "app/CommandLine.h"
+#include "app/DefaultsCommand.h"
+#include "platform/core/Device.h"
 #include "platform/core/Sandbox.h"
 
 #include <cstdio>
@@ -25,6 +27,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl->home) core::Sandbox::setHome(*cl->home);
+    if (!cl->defaults.empty()) return runDefaultsCommand(cl->defaults, stdout, stderr);
+
+    core::Device& device = core::Device::current();
+    if (cl->device) device.setIdiom(*core::Device::idiomNamed(*cl->device));
+    if (cl->scale) device.setScale(*cl->scale);
     Settings::current() = cl->settings;
     std::fputs("tovix: the application window is not built yet; see tovix --help\n", stderr);
     return 0;

@@ -16,4 +16,17 @@ enum class ContentMode;
 enum class LineBreakMode;
 enum class TextAlignment;
 
+class Responder;
+class View;
+class Layer;
+class Window;
+class ScrollView;
+class ScrollViewDelegate;
+class Touch;
+class GestureRecognizer;
+class GestureRecognizerDelegate;
+class TapGestureRecognizer;
+class SwipeGestureRecognizer;
+class PanGestureRecognizer;
+
 }  // namespace ui

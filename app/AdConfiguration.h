@@ -1,14 +1,12 @@
 #pragma once
 
 #include "platform/core/Clock.h"
-#include "platform/core/Forward.h"
 #include "platform/net/Forward.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 

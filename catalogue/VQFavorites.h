@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Clock.h"
 #include "platform/core/Forward.h"
 #include "platform/core/Value.h"
 
@@ -23,8 +24,8 @@ concept FavoriteToggleView = requires(View& view, const View& constView, bool se
 class VQFavorites {
 public:
     static constexpr const char* kDefaultsKey = "favorites";
-    static constexpr double kFirstSaveSeconds = 30;
-    static constexpr double kSaveIntervalSeconds = 60;
+    static constexpr core::TimeInterval kFirstSaveSeconds = 30;
+    static constexpr core::TimeInterval kSaveIntervalSeconds = 60;
 
     static const std::shared_ptr<VQFavorites>& sharedInstance();
     ~VQFavorites();

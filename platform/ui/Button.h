@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -89,13 +90,24 @@ private:
         std::optional<std::string> title;
         std::optional<Color> titleColor, titleShadowColor;
     };
-    template <class T>
-    T lookUp(std::optional<T> Content::*field, ControlState state) const;
+    struct Placement {
+        Rect image, title;
+    };
+    // The state's own value when it has one set, else Normal's, else nothing.
     template <class T>
     T lookUp(T Content::*field, ControlState state) const;
-    Size titleSize() const;
-    // Brings the subviews in line with the current state.
+    template <class T>
+    bool hasOwn(T Content::*field, ControlState state) const;
+    Content& contentFor(ControlState state) { return content_[unsigned(state)]; }
+    Size titleSize(Size limit) const;
+    Placement place(const Rect& bounds) const;
+    void ensureBackgroundView();
+    void ensureImageView();
+    void ensureTitleLabel();
+    void insertPart(const std::shared_ptr<View>& part, std::initializer_list<const View*> below);
+    // Brings the subviews in line with the current state, and lays them out again.
     void update();
+    void syncParts();
 
     Type type_ = Type::Custom;
     std::map<unsigned, Content> content_;

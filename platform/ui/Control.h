@@ -122,7 +122,7 @@ private:
 
     std::vector<Entry> entries_;
     std::uint64_t nextEntryId_ = 1;
-    const Touch* trackingTouch_ = nullptr;  // only compared, never followed
+    std::weak_ptr<Touch> trackingTouch_;
     bool enabled_ = true;
     bool selected_ = false;
     bool highlighted_ = false;

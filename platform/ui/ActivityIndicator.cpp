@@ -61,7 +61,8 @@ void ActivityIndicator::setHidesWhenStopped(bool hides) {
 }
 
 int ActivityIndicator::phase() const {
-    double steps = std::floor(core::RunLoop::main().now() * kSteps);
+    // A little past the exact step, so that the timer's firing at a step boundary shows the new step.
+    double steps = std::floor(core::RunLoop::main().now() * kSteps + 1e-6);
     return int(std::fmod(steps, kSteps));
 }
 

@@ -70,7 +70,6 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
         wanted.emplace(view, fetch);
     }
 
-    // Every view in `wanted` is listed in its fetch's views, and every fetch there is in `fetches`.
     void cancel(const std::shared_ptr<ui::ImageView>& view) {
         auto found = wanted.find(view);
         if (found == wanted.end()) return;
@@ -134,8 +133,9 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
 
     ImageCache cache;
     core::RunLoop& mainLoop;
-    // The address each view asks for, keyed by the view's control block so that a dead view never
-    // matches a new one made at the same place.
+    // The fetch each view waits for, keyed by the view's control block so that a dead view never matches
+    // a new one made at the same place. Every view here is listed in its fetch's views, and every fetch
+    // here is the one `fetches` holds for its address.
     std::map<ViewRef, std::shared_ptr<Fetch>, std::owner_less<>> wanted;
     std::unordered_map<std::string, std::shared_ptr<Fetch>> fetches;
     std::uint64_t lastFetchId = 0;

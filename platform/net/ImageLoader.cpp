@@ -106,7 +106,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
         // The worker touches neither the loader nor the fetch: it only decodes and posts the outcome back.
         decoders.submit([loop = &mainLoop, loader = weak_from_this(), url = fetch.url, id = fetch.id,
                          bytes = request.responseData()] {
-            std::shared_ptr<const ui::Image> image = ui::Image::fromData(bytes);
+            std::shared_ptr<const ui::Image> image = ui::Image::fromData(bytes, kMaxDecodedPixelSize);
             loop->post([loader, url, id, image = std::move(image)] {
                 if (auto self = loader.lock()) self->decoded(url, id, image);
             });

@@ -21,6 +21,8 @@ class ImageLoader {
 public:
     // Decoding runs on this many threads, however many images are asked for.
     static constexpr unsigned kDecodeThreads = 2;
+    // Images shown in views never need more pixels than this; a large JPEG decodes scaled down to it.
+    static constexpr int kMaxDecodedPixelSize = 2048;
 
     // The process's loader, made on first use.
     static ImageLoader& shared();

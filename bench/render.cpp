@@ -1,18 +1,21 @@
-// Rendering while scrolling: a phone screen at scale 2 showing a scroll view of 200 grid tiles (a JPEG
-// thumbnail clipped to rounded corners, a caption and two attribute texts, a star image, a white card with
-// a soft shadow), the content offset changing every frame as a drag would. Frames per second against the
+// Rendering while scrolling: a phone screen at scale 2 showing a scroll view of 200 grid tiles (an image
+// view with a JPEG thumbnail clipped to rounded corners, three labels, a star button, a white card with a
+// soft shadow), the content offset changing every frame as a drag would. Frames per second against the
 // ceiling of the same run: copying the finished frame alone, as a display does with every frame.
 //   Scroll:           the whole scene
-//   Scroll_NoText:    the same without the texts, to see what text drawing costs
+//   Scroll_NoText:    the same without the labels, to see what text drawing costs
 //   Scroll_NoShadow:  the same without the shadows
 //   Blit:             copying the 640 x 960 frame buffer
+// On a busy machine run it with --benchmark_repetitions=5: the summary then takes the medians.
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/HeadlessDisplay.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/TextStyle.h"
 #include "platform/ui/Window.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,36 +59,6 @@ std::shared_ptr<const Image> thumbnail(int seed) {
     return image;
 }
 
-class Picture : public View {
-public:
-    Picture(std::shared_ptr<const Image> image, ContentMode mode) : image_(std::move(image)), mode_(mode) {}
-    void draw(GraphicsContext& gc, const Rect&) override {
-        if (image_) gc.drawImage(*image_, bounds(), mode_);
-    }
-
-private:
-    std::shared_ptr<const Image> image_;
-    ContentMode mode_;
-};
-
-class Text : public View {
-public:
-    Text(std::string text, Color color) : text_(std::move(text)) {
-        style_.font = Font::named("HelveticaNeue", 10);
-        style_.color = color;
-        style_.numberOfLines = 0;
-        style_.lineBreakMode = LineBreakMode::WordWrap;
-    }
-    void draw(GraphicsContext& gc, const Rect&) override { gc.drawText(text_, bounds(), style_); }
-    Size measure(float width) const {
-        return style_.font.measure(text_, {width, Font::unbounded}, LineBreakMode::WordWrap);
-    }
-
-private:
-    std::string text_;
-    TextStyle style_;
-};
-
 struct Options {
     bool text = true;
     bool shadow = true;
@@ -98,14 +72,24 @@ std::string title(int i) {
     return t;
 }
 
-// The tile of the catalogue grid, at the grid's column width, laid out as the video tile lays itself out.
+std::shared_ptr<Label> label(const std::string& text, Color color) {
+    auto l = Label::create();
+    l->setFont(Font::named("HelveticaNeue", 10));
+    l->setNumberOfLines(0);
+    l->setTextColor(color);
+    l->setBackgroundColor(Color::clear());
+    l->setText(text);
+    return l;
+}
+
+// The video tile of the catalogue grid at the grid's column width, made and laid out as it makes and lays
+// itself out: thumbnail, cover strip, caption, separator, star button, views and duration.
 std::shared_ptr<View> tile(int i, const Options& options, Rect frame, float& height) {
     static const std::vector<std::shared_ptr<const Image>> thumbnails = [] {
         std::vector<std::shared_ptr<const Image>> t;
         for (int s = 0; s < 8; ++s) t.push_back(thumbnail(s));
         return t;
     }();
-    static const auto star = Image::named("favorites.png");
     float w = frame.width();
     float H = std::floor(140 / (160 / w));
     auto card = View::create();
@@ -116,31 +100,36 @@ std::shared_ptr<View> tile(int i, const Options& options, Rect frame, float& hei
         card->layer().setShadowRadius(3);
         card->layer().setShadowOpacity(0.5);
     }
-    auto image = std::make_shared<Picture>(thumbnails[std::size_t(i) % thumbnails.size()], ContentMode::ScaleToFill);
+    auto image = ImageView::create(thumbnails[std::size_t(i) % thumbnails.size()]);
     image->setFrame({0, 0, w, H});
     image->setClipsToBounds(true);
     image->layer().setCornerRadius(3);
     card->addSubview(image);
-    auto caption = std::make_shared<Text>(title(i), Color::blackColor());
-    Size measured = caption->measure(w - 8);
+    auto caption = label(title(i), Color::blackColor());
+    Size measured = caption->font().measure(caption->text(), {w - 8, Font::unbounded}, caption->lineBreakMode());
     caption->setFrame({4, H, measured.width, measured.height + 8});
     float s = H + measured.height + 8 + 2;
-    auto cover = View::create({0, H - 4, w, 4});
-    cover->setBackgroundColor(Color::whiteColor());
-    card->addSubview(cover);
+    auto separator = View::create({0, s, w, 1});
+    separator->setBackgroundColor(Color::patternImageNamed("GridAttributeSeparator.png"));
+    separator->setClipsToBounds(true);
+    card->addSubview(separator);
     if (options.text) {
         card->addSubview(caption);
-        auto views = std::make_shared<Text>(std::to_string(1000 + i * 37) + " views", Color::white(0.6f));
+        auto views = label(std::to_string(1000 + i * 37), Color::white(2.0f / 3));
         views->setFrame({28, s + 7.5f, (w - 30) / 2, 12});
         card->addSubview(views);
-        auto duration = std::make_shared<Text>(std::to_string(i % 10) + ":" + std::to_string(10 + i % 50), Color::white(0.6f));
+        auto duration = label(std::to_string(i % 10) + ":" + std::to_string(10 + i % 50), Color::white(2.0f / 3));
         duration->setFrame({(w - 30) / 2 + 58, s + 7.5f, w - 30, 12});
         card->addSubview(duration);
     }
-    auto button = std::make_shared<Picture>(star, ContentMode::Center);
-    button->setFrame({0, s, 25, 25});
-    button->setClipsToBounds(true);
-    card->addSubview(button);
+    auto cover = View::create({0, H - 4, w, 4});
+    cover->setBackgroundColor(Color::whiteColor());
+    card->addSubview(cover);
+    auto star = Button::create({0, s, 25, 25});
+    star->setImage(Image::named("favorites.png"), ControlState::Normal);
+    star->setImage(Image::named("favorites-selected.png"), ControlState::Selected);
+    star->setClipsToBounds(true);
+    card->addSubview(star);
     height = s + 25;
     card->setFrame({frame.origin, {w, height}});
     return card;
@@ -213,10 +202,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     struct Reporter : benchmark::ConsoleReporter {
         std::map<std::string, double> ns;
+        std::set<std::string> medians;
         void ReportRuns(const std::vector<Run>& runs) override {
             ConsoleReporter::ReportRuns(runs);
-            for (const Run& r : runs)
-                if (r.run_type == Run::RT_Iteration) ns[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e6;  // ms
+            // With repetitions, the median stands for a benchmark: this machine is often busy with more.
+            for (const Run& r : runs) {
+                if (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.str())) {
+                    ns[r.run_name.str()] = r.GetAdjustedRealTime() * 1e6;  // from ms
+                } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                    ns[r.run_name.str()] = r.GetAdjustedRealTime() * 1e6;
+                    medians.insert(r.run_name.str());
+                }
+            }
         }
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

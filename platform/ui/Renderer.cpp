@@ -44,6 +44,9 @@ Rect shadowArea(const Rect& local, const Shadow& shadow) {
             moved.maxY() - moved.minY() + 2 * reach};
 }
 
+// As on the platform, a layer that masks to its bounds masks its own shadow away as well.
+bool castsShadow(const Layer& layer) { return layer.shadow().isVisible() && !layer.masksToBounds(); }
+
 // Everything the view and its subtree may draw, in its superview's coordinates. A view that does not
 // clip lets its subviews draw outside it, so its subtree counts.
 Extent extentOf(const View& view, const Rect& frame) {
@@ -51,7 +54,7 @@ Extent extentOf(const View& view, const Rect& frame) {
     Rect local{0, 0, frame.width(), frame.height()};
     e.add(local);
     const Layer& layer = view.layer();
-    if (layer.shadow().isVisible()) e.add(shadowArea(local, layer.shadow()));
+    if (castsShadow(layer)) e.add(shadowArea(local, layer.shadow()));
     if (!layer.masksToBounds()) {
         Rect bounds = view.presentationBounds();
         for (auto& sub : view.subviews()) {
@@ -69,7 +72,7 @@ Extent extentOf(const View& view, const Rect& frame) {
 bool drawsOnlyItsBackground(const View& view) {
     if (typeid(view) != typeid(View)) return false;  // a subclass may draw content of its own
     const Layer& layer = view.layer();
-    if (layer.shadow().isVisible() || (layer.borderWidth() > 0 && !layer.borderColor().isClear())) return false;
+    if (castsShadow(layer) || (layer.borderWidth() > 0 && !layer.borderColor().isClear())) return false;
     return std::none_of(view.subviews().begin(), view.subviews().end(),
                         [](auto& sub) { return isVisible(*sub, sub->presentationAlpha()); });
 }
@@ -77,7 +80,6 @@ bool drawsOnlyItsBackground(const View& view) {
 // The shadow of a rounded rectangle. When an opaque background is painted over it next, only the ring
 // around what that background surely covers is composited: most of a card's shadow is under the card.
 void drawShadow(GraphicsContext& gc, const Rect& local, float radius, const Shadow& shadow, bool coveredByOpaque) {
-    if (!shadow.isVisible()) return;
     float inset = std::clamp(radius, 0.0f, std::min(local.width(), local.height()) / 2);
     if (!coveredByOpaque) {
         gc.drawShadow(local, radius, shadow);
@@ -131,7 +133,9 @@ void drawView(View& view, GraphicsContext& gc, const Rect& clip) {
     } else if (alpha < 1) {
         background.alpha *= alpha;
     }
-    drawShadow(gc, local, radius, layer.shadow(), !background.isPattern() && background.alpha >= 1);
+    if (castsShadow(layer)) {
+        drawShadow(gc, local, radius, layer.shadow(), !background.isPattern() && background.alpha >= 1);
+    }
     gc.fillRounded(local, radius, background);
 
     gc.save();

@@ -48,6 +48,8 @@ struct Scene {
         rounded = box({10, 10, 40, 40}, Color::blueColor());
         rounded->layer().setCornerRadius(12);
         rounded->setClipsToBounds(true);
+        rounded->layer().setShadowOpacity(1);  // masked away with the rest outside the bounds
+        rounded->layer().setShadowOffset({-4, 0});
         clipped = box({20, 20, 40, 40}, Color::rgba(1, 0, 0));
         rounded->addSubview(clipped);
         window->addSubview(rounded);
@@ -116,6 +118,7 @@ TEST_F(Rendering, SceneMatchesItsReferenceAtBothScales) {
         EXPECT_EQ(at(40, 40), kRed) << "the child inside the rounded view";
         EXPECT_NE(at(49.5f, 49.5f), kRed) << "the rounded corner clips the child";
         EXPECT_NE(at(55, 40), kRed) << "the bounds clip the child";
+        EXPECT_EQ(at(8.5f, 30), at(0.5f, 30)) << "and the shadow of the view that masks";
         EXPECT_EQ(at(82, 30), kWhite);
         EXPECT_LT(red(at(60.5f, 30)), red(at(52.5f, 30)) - 10) << "the shadow falls to the left of the card";
         EXPECT_EQ(at(106, 30), at(106, 34)) << "and not to its right";

@@ -37,7 +37,7 @@ protected:
     template <class Cell>
     static std::shared_ptr<Cell> make(const ui::Rect& frame) {
         auto cell = std::make_shared<Cell>(Token{}, frame);
-        cell->build();
+        static_cast<JXCollectionViewCell&>(*cell).build();
         return cell;
     }
     virtual void build();

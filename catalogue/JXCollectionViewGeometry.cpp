@@ -2,6 +2,18 @@
 
 #include "platform/ui/View.h"
 
+namespace {
+
+using Component = float& (*)(ui::Rect&);
+
+void replace(ui::View& view, Component component, float value) {
+    ui::Rect frame = view.frame();
+    component(frame) = value;
+    view.setFrame(frame);
+}
+
+}  // namespace
+
 float left(const ui::View& view) { return view.frame().x(); }
 float top(const ui::View& view) { return view.frame().y(); }
 float width(const ui::View& view) { return view.frame().width(); }
@@ -10,25 +22,14 @@ float right(const ui::View& view) { return view.frame().x() + view.frame().width
 float bottom(const ui::View& view) { return view.frame().y() + view.frame().height(); }
 
 void setLeft(ui::View& view, float left) {
-    ui::Rect f = view.frame();
-    f.origin.x = left;
-    view.setFrame(f);
+    replace(view, [](ui::Rect& f) -> float& { return f.origin.x; }, left);
 }
-
 void setTop(ui::View& view, float top) {
-    ui::Rect f = view.frame();
-    f.origin.y = top;
-    view.setFrame(f);
+    replace(view, [](ui::Rect& f) -> float& { return f.origin.y; }, top);
 }
-
 void setWidth(ui::View& view, float width) {
-    ui::Rect f = view.frame();
-    f.size.width = width;
-    view.setFrame(f);
+    replace(view, [](ui::Rect& f) -> float& { return f.size.width; }, width);
 }
-
 void setHeight(ui::View& view, float height) {
-    ui::Rect f = view.frame();
-    f.size.height = height;
-    view.setFrame(f);
+    replace(view, [](ui::Rect& f) -> float& { return f.size.height; }, height);
 }

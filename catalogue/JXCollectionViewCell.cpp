@@ -7,8 +7,7 @@ std::shared_ptr<JXCollectionViewCell> JXCollectionViewCell::create(const ui::Rec
 }
 
 void JXCollectionViewCell::build() {
-    imageView_ = ui::View::create();
-    imageView_->setUserInteractionEnabled(false);
+    imageView_ = ui::ImageView::create();
     imageView_->setClipsToBounds(true);
     imageView_->layer().setCornerRadius(3.0f);
     addSubview(imageView_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Value.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -23,7 +24,7 @@ public:
     // The grid pools the tile under this identifier; set by the data source that makes the tile.
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
-    const std::shared_ptr<ui::View>& imageView() const { return imageView_; }
+    const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
     const core::Value& object() const { return object_; }
     void setObject(core::Value object) { object_ = std::move(object); }
 
@@ -44,6 +45,6 @@ protected:
 
 private:
     std::string reuseIdentifier_;
-    std::shared_ptr<ui::View> imageView_;
+    std::shared_ptr<ui::ImageView> imageView_;
     core::Value object_;
 };

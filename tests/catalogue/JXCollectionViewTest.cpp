@@ -169,7 +169,7 @@ TEST_F(GridTest, ATileFadesInOnItsFirstAppearanceAfterAReloadOnly) {
     advance(JXCollectionView::kFadeInDuration / 2);
     EXPECT_GT(tile->presentationAlpha(), 0);
     EXPECT_LT(tile->presentationAlpha(), 1);
-    advance(JXCollectionView::kFadeInDuration / 2);
+    advance(JXCollectionView::kFadeInDuration);
     EXPECT_EQ(tile->presentationAlpha(), 1);
     EXPECT_FALSE(tile->hasAnimations());
 

@@ -57,19 +57,21 @@ core::Value makeItem(long i, long generation) {
                             {"duration", "12:34"}};
 }
 
-// A feed screen's data source: heights from the tile's rule (kept once known, unless told to measure
-// anew), plain counted tiles.
+// A feed screen's data source with plain counted tiles and heights from the tile's rule. A feed filled
+// with quick heights gets heights of the same spread without measuring, for its first items, so that a
+// large feed is quick to set up where measuring is not what is timed.
 class Feed : public JXCollectionViewDataSource {
 public:
+    enum class Heights { Measured, Quick };
     std::vector<core::Value> items;
-    std::vector<float> heights;  // 0: not measured yet
+    long quickHeights = 0;  // items below this index
     JXCollectionView* grid = nullptr;
     double measuring = 0;  // seconds spent in the height rule
 
-    void fill(long count, long generation = 0) {
+    void fill(long count, Heights kind, long generation = 0) {
         items.clear();
         for (long i = 0; i < count; ++i) items.push_back(makeItem(i, generation));
-        heights.assign(std::size_t(count), 0);
+        quickHeights = kind == Heights::Quick ? count : 0;
     }
     long numberOfViewsInCollectionView(JXCollectionView&) override { return long(items.size()); }
     std::shared_ptr<JXCollectionViewCell> viewAtIndex(JXCollectionView& g, long index) override {
@@ -82,22 +84,28 @@ public:
         return cell;
     }
     float heightForViewAtIndex(long index) override {
-        if (heights.size() < items.size()) heights.resize(items.size(), 0);
-        float& h = heights[std::size_t(index)];
-        if (h == 0) {
-            auto start = std::chrono::steady_clock::now();
-            h = JXBroView::heightForViewWithObject(items[std::size_t(index)], grid->colWidth());
-            measuring += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
+        if (index < quickHeights) return 164.0f + 12.0f * float(index % 4);
+        auto start = std::chrono::steady_clock::now();
+        float h = JXBroView::heightForViewWithObject(items[std::size_t(index)], grid->colWidth());
+        measuring += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return h;
     }
 };
+
+// Writes more than the last-level cache holds, so that what follows starts cold whatever came before.
+void evictCaches() {
+    static std::vector<char> buffer(64u << 20);
+    static char round = 0;
+    ++round;
+    for (std::size_t i = 0; i < buffer.size(); i += 64) buffer[i] = round;
+    benchmark::ClobberMemory();
+}
 
 struct Setup {
     std::shared_ptr<Feed> feed = std::make_shared<Feed>();
     std::shared_ptr<JXCollectionView> grid = std::make_shared<JXCollectionView>(ui::Rect(0, 0, 320, 480));
 
-    explicit Setup(long count) {
+    explicit Setup(long count, Feed::Heights kind = Feed::Heights::Quick) {
         core::RunLoop::main().useManualClock();
         core::Device::current().reset();
         grid->setNumColsPortrait(2);
@@ -105,7 +113,7 @@ struct Setup {
         grid->setAnimateFirstCellAppearance(false);
         grid->setCollectionViewDataSource(feed);
         feed->grid = grid.get();
-        feed->fill(count);
+        feed->fill(count, kind);
         grid->reloadData();
     }
     void scrollTo(float y) {
@@ -135,9 +143,9 @@ void BM_Append(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         s.feed->items.resize(std::size_t(count));
-        s.feed->heights.resize(std::size_t(count));
         s.grid->reloadData();
         s.scrollToEnd();
+        evictCaches();  // as cold after the large reset as after the small one
         state.ResumeTiming();
         for (auto& item : page) {
             s.feed->items.push_back(item);
@@ -153,7 +161,7 @@ void BM_Layout(benchmark::State& state) {
     double measuring = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        s.feed->fill(count, ++generation);
+        s.feed->fill(count, Feed::Heights::Measured, ++generation);
         s.feed->measuring = 0;
         state.ResumeTiming();
         s.grid->reloadData();
@@ -196,7 +204,7 @@ void memoryRun(long& peakAlive, long& peakAllowed, long& violations) {
 BENCHMARK(BM_Scroll)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_Append)->Arg(100)->Arg(100000)->Iterations(300);
 BENCHMARK(BM_Layout)->Arg(1000)->Iterations(30);
-BENCHMARK(BM_Layout)->Arg(100000)->Iterations(3);
+BENCHMARK(BM_Layout)->Arg(100000)->Iterations(2);
 
 // After the usual table: the ratios between the two sizes of each benchmark, from this run.
 int main(int argc, char** argv) {
@@ -227,9 +235,12 @@ int main(int argc, char** argv) {
     ratio("scroll pass 100,000 vs 1,000 items", "BM_Scroll/1000", "BM_Scroll/100000", 1, 1, 1.2);
     ratio("35-item append at 100,000 vs 100 items", "BM_Append/100", "BM_Append/100000", 1, 1, 1.2);
     ratio("full layout per item 100,000 vs 1,000", "BM_Layout/1000", "BM_Layout/100000", 1000, 100000, 1.5);
-    for (const char* name : {"BM_Layout/1000", "BM_Layout/100000"}) {
+    for (long items : {1000L, 100000L}) {
+        std::string name = "BM_Layout/" + std::to_string(items);
         double total = reporter.ns[name] / 1e9, measuring = reporter.measuring[name];
-        if (total > 0) std::printf("grid %s: text measuring %.0f%% of the layout\n", name, 100 * measuring / total);
+        if (total > 0)
+            std::printf("grid full layout of %ld items: %.1f us per item, text measuring %.1f%% of it\n", items,
+                        total / double(items) * 1e6, 100 * measuring / total);
     }
 
     long peakAlive = 0, peakAllowed = 0, violations = 0;

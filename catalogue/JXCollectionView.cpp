@@ -87,6 +87,7 @@ void JXCollectionView::relayoutViews() {
     viewKeysToRemove_.clear();
     indexToRectMap_.clear();
     columnIndices_.assign(std::size_t(numCols_), {});
+    columnX_.assign(std::size_t(numCols_), 0);
 
     if (resetLoadedIndices_) {
         loadedIndices_.clear();
@@ -101,7 +102,6 @@ void JXCollectionView::relayoutViews() {
         buildColumnOffsetsFromTop(margin_);
         // A grid narrower than its margins has columns of no width, not of a negative one.
         colWidth_ = std::max(0.0f, std::floor((width(*this) - margin_ * float(numCols_ + 1)) / float(numCols_)));
-        columnX_.resize(std::size_t(numCols_));
         for (int c = 0; c < numCols_; ++c) columnX_[std::size_t(c)] = margin_ + float(c) * margin_ + float(c) * colWidth_;
         indexToRectMap_.reserve(std::size_t(n));
         for (long i = 0; i < n; ++i) insertViewRectForIndex(i, findShortestColumn());

@@ -297,10 +297,21 @@ TEST_F(GridTest, ATapSelectsOnlyOnTheTileImage) {
     tap({20, 60});  // tile 8 lies at 8 + 4 * 158 = 640
     EXPECT_EQ(source->selected, std::vector<long>{8});
 
-    // Another recogniser's touches are not filtered.
+    // Another recogniser's touches are not filtered; the grid's own finds no tile for a frame that is
+    // no rectangle of the layout, or once the layout is empty.
     auto other = std::make_shared<ui::TapGestureRecognizer>();
     ui::Touch touch;
     EXPECT_TRUE(grid->shouldReceiveTouch(*other, touch));
+    auto stray = TestCell::create(log);
+    auto own = std::make_shared<JXCollectionViewTapGestureRecognizer>();
+    stray->addGestureRecognizer(own);
+    stray->setFrame(grid->rectForIndex(8).offsetBy(1, 0));
+    EXPECT_FALSE(grid->shouldReceiveTouch(*own, touch));
+    makeGrid();
+    source->heights.clear();
+    grid->reloadData();
+    stray->setFrame(Rect(8, 8, 148, 150));
+    EXPECT_FALSE(grid->shouldReceiveTouch(*own, touch));
 }
 
 TEST_F(GridTest, AReusedTileSelectsOnItsFirstTapOnlyWhenItsRecogniserIsRearmed) {

@@ -6,17 +6,27 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 using kit::PullToRefreshHeader;
 using State = PullToRefreshHeader::State;
+
+namespace kit {
+void PrintTo(PullToRefreshHeader::State state, std::ostream* os) {
+    const char* names[] = {"Normal", "Pulling", "Loading"};
+    *os << names[int(state)];
+}
+}  // namespace kit
 
 namespace {
 
@@ -117,13 +127,12 @@ TEST_F(PullToRefreshHeaderTest, LiesAboveTheContentAsLargeAsTheGridAndFollowsIts
 
     // While loading, the 60-point inset shows the header's strip of texts and spinner.
     header->setState(State::Loading);
-    ui::Rect shown = header->convertRectTo(header->bounds(), grid.get());
-    ui::Rect visible{grid->contentOffset(), grid->bounds().size};
+    ASSERT_EQ(offset(), -60);
     for (auto& part : {header->statusLabel()->frame(), header->lastUpdatedLabel()->frame(),
                        header->activityIndicator()->frame()}) {
-        ui::Rect r = header->convertRectTo(part, grid.get());
-        EXPECT_GE(r.y(), visible.y()) << "part at " << part.y() << " of a header at " << shown.y();
-        EXPECT_LE(r.maxY(), 0);
+        ui::Rect inGrid = header->convertRectTo(part, grid.get());
+        EXPECT_GE(inGrid.y(), offset()) << "a part at " << part.y() << " in the header";
+        EXPECT_LE(inGrid.maxY(), 0);
     }
 }
 
@@ -180,6 +189,8 @@ struct DragCase {
     State expected;
 };
 
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
 class PullDepth : public PullToRefreshHeaderTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(PullDepth, TurnsToPullingOnlyBeyond65Points) {
@@ -235,6 +246,24 @@ TEST_F(PullToRefreshHeaderTest, ReleaseWhilePullingLoadsAndRequestsOneRefreshAft
     EXPECT_EQ(screen->requests.size(), 2u);
 }
 
+TEST_F(PullToRefreshHeaderTest, AFingerInTheWindowPullsToRefresh) {
+    auto window = std::make_shared<ui::Window>(ui::Rect(0, 0, 320, 480));
+    window->addSubview(grid);
+    window->handleTouch(1, ui::TouchPhase::Began, {160, 100});
+    for (float y = 110; y <= 280; y += 10) {
+        loop.advance(1.0 / 60);
+        window->handleTouch(1, ui::TouchPhase::Moved, {160, y});
+    }
+    EXPECT_EQ(header->state(), State::Pulling) << "at " << offset();
+    loop.advance(0.2);  // held still, then lifted
+    window->handleTouch(1, ui::TouchPhase::Ended, {160, 280});
+    EXPECT_EQ(header->state(), State::Loading);
+    loop.advance(0.25);
+    EXPECT_EQ(screen->requests.size(), 1u);
+    loop.advance(0.5);
+    EXPECT_EQ(header->state(), State::Normal);
+}
+
 TEST_F(PullToRefreshHeaderTest, ReleaseWhileNormalDoesNothing) {
     pull(65);
     release();
@@ -272,6 +301,13 @@ TEST_F(PullToRefreshHeaderTest, LoadingFromOutsideShowsAtOnceAndRequestsNothing)
     EXPECT_EQ(header->state(), State::Loading);
     EXPECT_TRUE(screen->requests.empty());
     EXPECT_EQ(offset(), -60);
+}
+
+TEST_F(PullToRefreshHeaderTest, LoadingFromOutsideLeavesScrolledContentWhereItIs) {
+    grid->setContentOffset({0, 500});
+    header->setState(State::Loading);
+    EXPECT_EQ(topInset(), 60);
+    EXPECT_EQ(offset(), 500);
 }
 
 TEST_F(PullToRefreshHeaderTest, EndOfLoadingReturnsToNormalOver300MsWithTheTimeOfTheRefresh) {
@@ -313,6 +349,8 @@ struct TimeCase {
     int hour, minute;
     const char* text;
 };
+
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.text; }
 
 class LastUpdatedTime : public PullToRefreshHeaderTest, public ::testing::WithParamInterface<TimeCase> {};
 

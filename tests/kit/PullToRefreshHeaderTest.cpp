@@ -110,7 +110,9 @@ protected:
     void release() { grid->endDrag({0, 0}); }
     // Lets a spring-back and any animation run out.
     void settle() {
-        for (int i = 0; i < 300 && (grid->isDecelerating() || ui::View::animationsRunning()); ++i) loop.advance(1.0 / 60);
+        for (int i = 0; i < 300 && (grid->isDecelerating() || ui::View::animationsRunning()); ++i) {
+            loop.advance(1.0 / 60);
+        }
     }
     float offset() const { return grid->contentOffset().y; }
     float topInset() const { return grid->contentInset().top; }

@@ -44,7 +44,6 @@ public:
 NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
     background_ = std::make_shared<NavigationBarBackground>(Rect{{0, 0}, frame.size});
     background_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
-    addSubview(background_);
     titleLabel_ = Label::create();
     titleLabel_->setBackgroundColor(Color::clear());
     titleLabel_->setFont(Font::boldSystemFont(20));
@@ -61,6 +60,19 @@ NavigationBar::~NavigationBar() {
         if (auto item = weak.lock()) item->setChangeHandler(nullptr);
     }
 }
+
+// Not in the constructor: a view has no weak self to give its subviews there.
+void NavigationBar::ensureBackground() {
+    if (background_->superview().get() == this || weak_from_this().expired()) return;
+    insertSubview(background_, 0);
+}
+
+const std::shared_ptr<ImageView>& NavigationBar::backgroundView() {
+    ensureBackground();
+    return background_;
+}
+
+void NavigationBar::didMoveToSuperview() { ensureBackground(); }
 
 void NavigationBar::setBarStyle(BarStyle style) {
     barStyle_ = style;
@@ -147,6 +159,7 @@ void NavigationBar::backTapped() {
 // Puts up the views of the top item, keeping the views that stay and the sizes they came with.
 void NavigationBar::showTopItem() {
     auto self = weak_from_this().lock();
+    ensureBackground();
     for (auto& weak : listened_) {
         if (auto item = weak.lock()) item->setChangeHandler(nullptr);
     }
@@ -197,6 +210,7 @@ void NavigationBar::showTopItem() {
 }
 
 void NavigationBar::layoutSubviews() {
+    ensureBackground();
     detail::setFrameIfChanged(*background_, bounds());
     placeItems();
 }
@@ -237,6 +251,7 @@ void NavigationBar::setDrawHook(DrawHook hook) { drawHook() = std::move(hook); }
 void NavigationBar::setDrawBackgroundHook(DrawBackgroundHook hook) { drawBackgroundHook() = std::move(hook); }
 
 void NavigationBar::draw(GraphicsContext& context, const Rect& rect) {
+    ensureBackground();  // a bar drawn before it was ever put anywhere; its subviews are drawn after it
     if (auto hook = drawHook()) hook(*this, context, rect);
 }
 

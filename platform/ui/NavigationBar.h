@@ -47,7 +47,7 @@ public:
 
     // The bar's first subview, as wide and high as the bar: the view the platform keeps at
     // "_backgroundView". The screens give it an image and add views to it.
-    const std::shared_ptr<ImageView>& backgroundView() const { return background_; }
+    const std::shared_ptr<ImageView>& backgroundView();
 
     const std::vector<std::shared_ptr<NavigationItem>>& items() const { return items_; }
     void setItems(std::vector<std::shared_ptr<NavigationItem>> items, bool animated = false);
@@ -75,8 +75,10 @@ public:
 
 protected:
     void layoutSubviews() override;
+    void didMoveToSuperview() override;
 
 private:
+    void ensureBackground();
     void showTopItem();
     void placeItems();
     void listenTo(const std::shared_ptr<NavigationItem>& item);

@@ -21,7 +21,7 @@ namespace ui {
 class TabBar : public View {
 public:
     static constexpr float kHeight = 49;
-    static constexpr float kMaximumSlotWidth = 128;
+    static constexpr float kMaximumSlotWidth = 160;
 
     explicit TabBar(const Rect& frame = {0, 0, 320, kHeight});
     ~TabBar() override;

@@ -114,15 +114,7 @@ void NavigationController::layoutContent() {
 void NavigationController::showTopView() {
     if (!isViewLoaded()) return;
     auto topController = topViewController();
-    std::shared_ptr<View> topView = topController ? topController->view() : nullptr;
-    auto shown = contentView_->subviews();
-    for (auto& view : shown) {
-        if (view != topView) view->removeFromSuperview();
-    }
-    if (topView) {
-        topView->setFrame(contentView_->bounds());
-        if (topView->superview() != contentView_) contentView_->addSubview(topView);
-    }
+    detail::showAlone(*contentView_, topController ? topController->view() : nullptr);
     layoutContent();
 }
 

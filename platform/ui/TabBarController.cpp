@@ -6,6 +6,7 @@
 #include "platform/ui/TabBarDelegate.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "platform/ui/detail/Frames.h"
 
 #include <algorithm>
 
@@ -71,14 +72,7 @@ void TabBarController::loadView() {
 void TabBarController::showSelectedView() {
     if (!isViewLoaded()) return;
     auto selected = selectedViewController();
-    std::shared_ptr<View> selectedView = selected ? selected->view() : nullptr;
-    auto shown = contentView_->subviews();
-    for (auto& view : shown) {
-        if (view != selectedView) view->removeFromSuperview();
-    }
-    if (!selectedView) return;
-    selectedView->setFrame(contentView_->bounds());
-    if (selectedView->superview() != contentView_) contentView_->addSubview(selectedView);
+    detail::showAlone(*contentView_, selected ? selected->view() : nullptr);
 }
 
 void TabBarController::prepareChildrenForAppearance() { showSelectedView(); }

@@ -104,9 +104,11 @@ public:
     // The nearest navigation (tab-bar) controller among this controller and its ancestors' parents.
     std::shared_ptr<NavigationController> navigationController() const;
     std::shared_ptr<TabBarController> tabBarController() const;
-    // Shows `controller` over the window, sliding up when animated, and keeps it until it is dismissed.
-    // Refused (false) for none, for this controller itself, while this controller presents another, and
-    // for a controller that is already presented or a child of a container.
+    // Shows `controller` over the window (below the status bar, or over all of it for a full-screen
+    // layout), sliding up when animated, and keeps it until it is dismissed. The controllers it covers
+    // (this one's topmost container and what that shows) disappear and their view is hidden meanwhile.
+    // Refused (false) for none, for this controller itself, while this controller presents another, for
+    // a controller that is already presented or a child of a container, and with no window on screen.
     bool presentModalViewController(std::shared_ptr<ViewController> controller, bool animated);
     // Called on a presenter, ends its presentation (and whatever that one presents); on a presented
     // controller or a child of one, ends the presentation it belongs to.

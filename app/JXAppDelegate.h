@@ -33,7 +33,7 @@ public:
     // other idiom.
     static const char* interfaceFileFor(core::Device::Idiom idiom);
 
-    // Make it a shared_ptr: the configuration request holds the delegate weakly.
+    // Run it on a delegate held by a shared_ptr: the configuration request holds its delegate weakly.
     bool didFinishLaunchingWithOptions(ui::Application& application, const core::Value& launchOptions) override;
 
     // The configuration request's two outcomes.

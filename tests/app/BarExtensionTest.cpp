@@ -1,6 +1,7 @@
 #include "app/QXNavigationController.h"
 #include "app/UINavigationBarCategory.h"
 #include "app/UITabBarControllerHidable.h"
+#include "catalogue/VQExploreViewController.h"
 #include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
@@ -167,7 +168,7 @@ TEST_F(BarExtensionTest, TheContentViewIsTheSecondSubviewOnlyAfterATabBar) {
     EXPECT_EQ(other->frame(), kBounds);
 }
 
-TEST_F(BarExtensionTest, TabBarControllersAndTheBarTabsTurnToPortraitOnly) {
+TEST_F(BarExtensionTest, TabBarControllerExploreAndItsNavigationTurnToPortraitOnly) {
     EXPECT_EQ(tabs->supportedInterfaceOrientations(), ui::OrientationMask::All) << "the selected screen's, before";
     UITabBarControllerHidable::install();
     EXPECT_EQ(tabs->supportedInterfaceOrientations(), 6u);
@@ -178,6 +179,9 @@ TEST_F(BarExtensionTest, TabBarControllersAndTheBarTabsTurnToPortraitOnly) {
     QXNavigationController navigation(std::make_shared<AnyWayScreen>());
     EXPECT_EQ(navigation.supportedInterfaceOrientations(), 6u);
     EXPECT_TRUE(navigation.shouldAutorotate());
+    VQExploreViewController explore(VQExploreViewController::Style::Plain);
+    EXPECT_EQ(explore.supportedInterfaceOrientations(), 6u);
+    EXPECT_TRUE(explore.shouldAutorotate());
 }
 
 TEST_F(BarExtensionTest, EveryNavigationBarDrawsTheImageOverItsFrameAndTakesTheBlueTint) {

@@ -1,7 +1,7 @@
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/ApplicationNotifications.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Analytics.h"
+#include "platform/ui/ApplicationNotifications.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "platform/core/Value.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
@@ -171,6 +172,13 @@ TEST_F(LaunchTest, BuildsTheFourTabFrame) {
     EXPECT_EQ(tabBar->tintColor(), background);
     EXPECT_EQ(tabBar->backgroundColor(), background);
     EXPECT_EQ(tabBar->selectedImageTintColor(), Color::patternImageNamed("tabbar_selected.png"));
+
+    // The bar extensions are in place for every bar and tab-bar controller.
+    EXPECT_EQ(d.tabbar()->supportedInterfaceOrientations(), 6u);
+    ui::GraphicsContext context({320, 44}, 1);
+    const auto& feedBar = navigation[0]->navigationBar();
+    feedBar->draw(context, feedBar->bounds());
+    EXPECT_EQ(feedBar->tintColor(), Color::blueColor());
 
     // The downloads screen was made for its tab, before the window was shown, and not loaded since.
     EXPECT_FALSE(DlMan::sharedInstance()->isViewLoaded());

@@ -222,6 +222,7 @@ TEST_F(LaunchTest, EitherOutcomeOfTheConfigurationStartsTheAds) {
         bool reachable;
         std::uint32_t random;
         std::string expected;
+        bool startedBefore = false;  // the SDK then ignores the start, and the flag is set all the same
     };
     const Case cases[] = {
         {"answer, draw at the threshold", true, 50, a},
@@ -229,6 +230,8 @@ TEST_F(LaunchTest, EitherOutcomeOfTheConfigurationStartsTheAds) {
         {"answer, draw 101 wraps to 0", true, 101, a},
         {"failure, low draw", false, 50, "FIRST-FALLBACK"},
         {"failure, high draw", false, 51, "SECOND-FALLBACK"},
+        {"answer, SDK started before", true, 51, "EARLIER-ID", true},
+        {"failure, SDK started before", false, 51, "EARLIER-ID", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,6 +243,7 @@ TEST_F(LaunchTest, EitherOutcomeOfTheConfigurationStartsTheAds) {
             settings.configBaseURL = closed.baseUrl();
             closed.stop();  // nothing listens on that port now
         }
+        if (c.startedBefore) sdk::AdNetwork::start("EARLIER-ID");
         launch(c.random);
         EXPECT_EQ(adsStarted, 0);
         ASSERT_TRUE(loop().runUntil([] { return adsStarted == 1; }, kBound));

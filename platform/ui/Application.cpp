@@ -179,8 +179,14 @@ bool Application::openURL(std::string_view address) {
     // The address is one argument of its own; no shell ever reads it.
     std::string program = openCommand_, argument(address);
     std::vector<char*> argv{program.data(), argument.data(), nullptr};
+    // Nor does it inherit the program's sockets and files: a browser it starts would keep them open.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return false;
     // Reaped on a thread of its own, so that no zombie is left and the main thread never waits.
     core::Background::run([pid] {
         int status = 0;

@@ -62,10 +62,6 @@ std::shared_ptr<ViewController> NavigationController::visibleViewController() co
     return top;
 }
 
-bool NavigationController::isShowing() const {
-    return appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
-}
-
 // --- the view
 
 void NavigationController::loadView() {
@@ -118,15 +114,7 @@ void NavigationController::layoutContent() {
 void NavigationController::showTopView() {
     if (!isViewLoaded()) return;
     auto topController = topViewController();
-    std::shared_ptr<View> topView = topController ? topController->view() : nullptr;
-    auto shown = contentView_->subviews();
-    for (auto& view : shown) {
-        if (view != topView) view->removeFromSuperview();
-    }
-    if (topView) {
-        topView->setFrame(contentView_->bounds());
-        if (topView->superview() != contentView_) contentView_->addSubview(topView);
-    }
+    detail::showAlone(*contentView_, topController ? topController->view() : nullptr);
     layoutContent();
 }
 
@@ -203,24 +191,10 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     auto self = weak_from_this().lock();
     finishTransition();
     auto oldTop = topViewController();
-    std::vector<std::shared_ptr<ViewController>> taken;
-    for (auto& c : controllers) {
-        if (!c || std::find(taken.begin(), taken.end(), c) != taken.end()) continue;
-        bool mine = std::find(stack_.begin(), stack_.end(), c) != stack_.end();
-        if (mine || adoptChild(*c)) taken.push_back(c);
-    }
-    for (auto& c : stack_) {
-        if (std::find(taken.begin(), taken.end(), c) == taken.end()) releaseChild(*c);
-    }
-    stack_ = std::move(taken);
+    stack_ = replaceChildren(stack_, controllers);
     updateBars();
-    auto newTop = topViewController();
-    if (newTop == oldTop || !isShowing() || !isViewLoaded()) return;
-    if (oldTop) oldTop->beginAppearanceTransition(false, false);
-    showTopView();
-    if (newTop) newTop->beginAppearanceTransition(true, false);
-    if (oldTop) oldTop->endAppearanceTransition();
-    if (newTop) newTop->endAppearanceTransition();
+    if (!isShowing() || !isViewLoaded()) return;
+    swapAtOnce(oldTop, topViewController(), true, [this] { showTopView(); });
 }
 
 // A push slides the new top in from the right over the old; a pop slides the old top out to the right,
@@ -268,34 +242,30 @@ void NavigationController::slide(const std::shared_ptr<ViewController>& from, co
 // --- bars
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
-    if (hidden == navigationBarHidden_) return;
-    navigationBarHidden_ = hidden;
-    if (!isViewLoaded() || !animated) {
-        navigationBar_->setHidden(hidden);
-        layoutContent();
-        return;
-    }
-    if (!hidden) navigationBar_->setHidden(false);  // from its place above the view
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    View::animate(kHideShowBarDuration, [this] { layoutContent(); }, [weak](bool) {
-        auto self = std::static_pointer_cast<NavigationController>(weak.lock());
-        if (self && self->navigationBarHidden_) self->navigationBar_->setHidden(true);
-    });
+    setBarHidden(*navigationBar_, &NavigationController::navigationBarHidden_, hidden, animated);
 }
 
 void NavigationController::setToolbarHidden(bool hidden, bool animated) {
-    if (hidden == toolbarHidden_) return;
-    toolbarHidden_ = hidden;
+    setBarHidden(*toolbar_, &NavigationController::toolbarHidden_, hidden, animated);
+}
+
+// Animated, a bar to be shown is shown at once from its place outside the view, and one to be hidden is
+// hidden once it has slid out, unless it was asked back meanwhile.
+void NavigationController::setBarHidden(View& bar, bool NavigationController::*flag, bool hidden, bool animated) {
+    if (hidden == this->*flag) return;
+    this->*flag = hidden;
     if (!isViewLoaded() || !animated) {
-        toolbar_->setHidden(hidden);
+        bar.setHidden(hidden);
         layoutContent();
         return;
     }
-    if (!hidden) toolbar_->setHidden(false);
+    if (!hidden) bar.setHidden(false);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    View::animate(kHideShowBarDuration, [this] { layoutContent(); }, [weak](bool) {
+    std::weak_ptr<View> weakBar = bar.weak_from_this();
+    View::animate(kHideShowBarDuration, [this] { layoutContent(); }, [weak, weakBar, flag](bool) {
         auto self = std::static_pointer_cast<NavigationController>(weak.lock());
-        if (self && self->toolbarHidden_) self->toolbar_->setHidden(true);
+        auto slid = weakBar.lock();
+        if (self && slid && (*self).*flag) slid->setHidden(true);
     });
 }
 

@@ -68,12 +68,12 @@ protected:
     void prepareChildrenForAppearance() override;
 
 private:
-    bool isShowing() const;
     void showTopView();
     void layoutContent();
     Rect contentFrame(const Rect& bounds) const;
     float barTop() const;
     void updateBars();
+    void setBarHidden(View& bar, bool NavigationController::*flag, bool hidden, bool animated);
     void slide(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to, bool forward,
                bool animated);
 

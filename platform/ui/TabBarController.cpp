@@ -6,6 +6,7 @@
 #include "platform/ui/TabBarDelegate.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "platform/ui/detail/Frames.h"
 
 #include <algorithm>
 
@@ -49,10 +50,6 @@ TabBarController::~TabBarController() {
     for (auto& controller : controllers_) releaseChild(*controller);
 }
 
-bool TabBarController::isShowing() const {
-    return appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
-}
-
 std::shared_ptr<ViewController> TabBarController::selectedViewController() const {
     return selected_ < controllers_.size() ? controllers_[selected_] : nullptr;
 }
@@ -75,14 +72,7 @@ void TabBarController::loadView() {
 void TabBarController::showSelectedView() {
     if (!isViewLoaded()) return;
     auto selected = selectedViewController();
-    std::shared_ptr<View> selectedView = selected ? selected->view() : nullptr;
-    auto shown = contentView_->subviews();
-    for (auto& view : shown) {
-        if (view != selectedView) view->removeFromSuperview();
-    }
-    if (!selectedView) return;
-    selectedView->setFrame(contentView_->bounds());
-    if (selectedView->superview() != contentView_) contentView_->addSubview(selectedView);
+    detail::showAlone(*contentView_, selected ? selected->view() : nullptr);
 }
 
 void TabBarController::prepareChildrenForAppearance() { showSelectedView(); }
@@ -95,16 +85,7 @@ std::vector<std::shared_ptr<ViewController>> TabBarController::visibleChildren()
 void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool) {
     auto self = weak_from_this().lock();
     auto oldSelected = selectedViewController();
-    std::vector<std::shared_ptr<ViewController>> taken;
-    for (auto& c : controllers) {
-        if (!c || std::find(taken.begin(), taken.end(), c) != taken.end()) continue;
-        bool mine = std::find(controllers_.begin(), controllers_.end(), c) != controllers_.end();
-        if (mine || adoptChild(*c)) taken.push_back(c);
-    }
-    for (auto& c : controllers_) {
-        if (std::find(taken.begin(), taken.end(), c) == taken.end()) releaseChild(*c);
-    }
-    controllers_ = std::move(taken);
+    controllers_ = replaceChildren(controllers_, controllers);
     std::vector<std::shared_ptr<TabBarItem>> items;
     for (auto& c : controllers_) items.push_back(c->tabBarItem());
     tabBar_->setItems(items);
@@ -116,13 +97,7 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
         selected_ = controllers_.empty() ? kNone : 0;
     }
     tabBar_->setSelectedItem(selected_ == kNone ? nullptr : items[selected_]);
-    auto newSelected = selectedViewController();
-    bool showing = isShowing() && newSelected != oldSelected;
-    if (showing && oldSelected) oldSelected->beginAppearanceTransition(false, false);
-    showSelectedView();
-    if (showing && newSelected) newSelected->beginAppearanceTransition(true, false);
-    if (showing && oldSelected) oldSelected->endAppearanceTransition();
-    if (showing && newSelected) newSelected->endAppearanceTransition();
+    swapAtOnce(oldSelected, selectedViewController(), isShowing(), [this] { showSelectedView(); });
 }
 
 void TabBarController::setSelectedIndex(std::size_t index) {
@@ -132,12 +107,7 @@ void TabBarController::setSelectedIndex(std::size_t index) {
     auto newSelected = controllers_[index];
     selected_ = index;
     tabBar_->setSelectedItem(newSelected->tabBarItem());
-    bool showing = isShowing();
-    if (showing && oldSelected) oldSelected->beginAppearanceTransition(false, false);
-    showSelectedView();
-    if (showing) newSelected->beginAppearanceTransition(true, false);
-    if (showing && oldSelected) oldSelected->endAppearanceTransition();
-    if (showing) newSelected->endAppearanceTransition();
+    swapAtOnce(oldSelected, newSelected, isShowing(), [this] { showSelectedView(); });
 }
 
 void TabBarController::setSelectedViewController(const std::shared_ptr<ViewController>& controller) {

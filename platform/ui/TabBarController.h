@@ -54,7 +54,6 @@ protected:
 
 private:
     class TabBarListener;
-    bool isShowing() const;
     void showSelectedView();
     void tabTapped(std::size_t index);
 

@@ -13,6 +13,8 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+
 namespace ui {
 
 ViewController::ViewController() = default;
@@ -130,6 +132,16 @@ void ViewController::endAppearanceTransition() {
     for (auto& child : visibleChildren()) child->endAppearanceTransition();
 }
 
+void ViewController::swapAtOnce(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
+                                bool onScreen, const std::function<void()>& change) {
+    onScreen = onScreen && from != to;
+    if (onScreen && from) from->beginAppearanceTransition(false, false);
+    if (change) change();
+    if (onScreen && to) to->beginAppearanceTransition(true, false);
+    if (onScreen && from) from->endAppearanceTransition();
+    if (onScreen && to) to->endAppearanceTransition();
+}
+
 void ViewController::runTransition(bool animated, core::TimeInterval duration, std::function<void()> animations,
                                    std::function<void()> finish) {
     finishTransition();
@@ -242,6 +254,19 @@ bool ViewController::adoptChild(ViewController& child) {
 
 void ViewController::releaseChild(ViewController& child) {
     if (child.parent_ == this) child.parent_ = nullptr;
+}
+
+std::vector<std::shared_ptr<ViewController>> ViewController::replaceChildren(
+    const std::vector<std::shared_ptr<ViewController>>& current, const std::vector<std::shared_ptr<ViewController>>& wanted) {
+    auto has = [](auto& list, auto& c) { return std::find(list.begin(), list.end(), c) != list.end(); };
+    std::vector<std::shared_ptr<ViewController>> taken;
+    for (auto& c : wanted) {
+        if (c && !has(taken, c) && (has(current, c) || adoptChild(*c))) taken.push_back(c);
+    }
+    for (auto& c : current) {
+        if (!has(taken, c)) releaseChild(*c);
+    }
+    return taken;
 }
 
 // --- modal presentation

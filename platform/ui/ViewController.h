@@ -66,10 +66,16 @@ public:
     virtual void viewWillDisappear(bool animated) { (void)animated; }
     virtual void viewDidDisappear(bool animated) { (void)animated; }
     Appearance appearance() const { return appearance_; }
+    // On screen or on its way there.
+    bool isShowing() const { return appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared; }
     // For containers: the two halves of a trip on or off screen. A repeated call, or an end without a
     // beginning, does nothing.
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
+    // One controller's view in place of another's at once: `from` begins to disappear, `change` puts
+    // `to`'s view up, `to` begins to appear, then both end. Off screen only `change` runs.
+    static void swapAtOnce(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
+                           bool onScreen, const std::function<void()>& change);
 
     // --- title and bar items
     const std::string& title() const { return title_; }
@@ -98,9 +104,11 @@ public:
     // The nearest navigation (tab-bar) controller among this controller and its ancestors' parents.
     std::shared_ptr<NavigationController> navigationController() const;
     std::shared_ptr<TabBarController> tabBarController() const;
-    // Shows `controller` over the window, sliding up when animated, and keeps it until it is dismissed.
-    // Refused (false) for none, for this controller itself, while this controller presents another, and
-    // for a controller that is already presented or a child of a container.
+    // Shows `controller` over the window (below the status bar, or over all of it for a full-screen
+    // layout), sliding up when animated, and keeps it until it is dismissed. The controllers it covers
+    // (this one's topmost container and what that shows) disappear and their view is hidden meanwhile.
+    // Refused (false) for none, for this controller itself, while this controller presents another, for
+    // a controller that is already presented or a child of a container, and with no window on screen.
     bool presentModalViewController(std::shared_ptr<ViewController> controller, bool animated);
     // Called on a presenter, ends its presentation (and whatever that one presents); on a presented
     // controller or a child of one, ends the presentation it belongs to.
@@ -146,6 +154,10 @@ protected:
     virtual std::vector<std::shared_ptr<ViewController>> visibleChildren() const { return {}; }
     // Before the appearance calls go on to the children: a container puts up its children's views.
     virtual void prepareChildrenForAppearance() {}
+    // A container's new list of children: `wanted` without nulls and repeats, of which only the current
+    // children and free controllers are taken; current children left out are let go.
+    std::vector<std::shared_ptr<ViewController>> replaceChildren(const std::vector<std::shared_ptr<ViewController>>& current,
+                                                                 const std::vector<std::shared_ptr<ViewController>>& wanted);
 
     // Runs `finish` after `animations` have animated over `duration`, or both at once. A new transition
     // of this controller first finishes the one still running, so each ends exactly once.

@@ -113,16 +113,13 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     auto self = shared_from_this();
     auto old = std::move(root_);
     root_ = std::move(controller);
-    if (old && visible_) old->beginAppearanceTransition(false, false);
-    if (old && old->isViewLoaded() && old->view()->superview().get() == this) old->view()->removeFromSuperview();
-    if (root_) {
+    ViewController::swapAtOnce(old, root_, visible_, [this, &old] {
+        if (old && old->isViewLoaded() && old->view()->superview().get() == this) old->view()->removeFromSuperview();
+        if (!root_) return;
         auto view = root_->view();
         view->setFrame(frameForController(*root_));
         insertSubview(view, 0);
-    }
-    if (root_ && visible_) root_->beginAppearanceTransition(true, false);
-    if (old && visible_) old->endAppearanceTransition();
-    if (root_ && visible_) root_->endAppearanceTransition();
+    });
 }
 
 void Window::makeKeyAndVisible() {

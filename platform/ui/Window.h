@@ -35,6 +35,10 @@ public:
     // on such taps, it is asked to; answers whether one was.
     bool statusBarTapped();
 
+    // Where keyboard input goes; not kept alive by the window.
+    std::shared_ptr<Responder> firstResponder() const { return firstResponder_.lock(); }
+    void setFirstResponder(std::weak_ptr<Responder> responder) { firstResponder_ = std::move(responder); }
+
     // --- controllers
     // The window keeps its root controller; the root's view becomes the window's first subview, below
     // the status bar (or over the whole window for a full-screen layout). Once the window is visible the
@@ -71,6 +75,7 @@ private:
     std::map<int, std::shared_ptr<Touch>> touches_;
     std::set<int> ignored_;  // touches refused because of an exclusive-touch view
     std::optional<LastTap> lastTap_;
+    std::weak_ptr<Responder> firstResponder_;
     std::shared_ptr<ViewController> root_;
     std::vector<std::weak_ptr<ViewController>> presented_;
     bool visible_ = false;

@@ -211,7 +211,8 @@ TEST_F(Applications, FlagsForTheDisplay) {
 
 // --- opening addresses
 
-// An open command that writes its argument count and arguments, one a line, into a file.
+// An open command that writes its argument count and arguments, one a line, into a file, and the
+// numbers of the file descriptors it was started with into another.
 class OpenCommand {
 public:
     OpenCommand() {
@@ -219,7 +220,8 @@ public:
         folder_ = ::mkdtemp(pattern.data());
         script_ = folder_ / "open";
         output_ = folder_ / "arguments";
-        std::ofstream(script_) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << output_.string() << ".part\"\n"
+        std::ofstream(script_) << "#!/bin/sh\nls /proc/$$/fd > \"" << (folder_ / "descriptors").string() << "\"\n"
+                               << "printf '%s\\n' \"$#\" \"$@\" > \"" << output_.string() << ".part\"\n"
                                << "mv \"" << output_.string() << ".part\" \"" << output_.string() << "\"\n";
         std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
     }
@@ -227,14 +229,17 @@ public:
     const std::filesystem::path& path() const { return script_; }
     const std::filesystem::path& folder() const { return folder_; }
     bool ran() const { return std::filesystem::exists(output_); }
-    std::string output() const {
-        std::ifstream in(output_);
+    std::string output() const { return read(output_); }
+    std::string descriptors() const { return read(folder_ / "descriptors"); }
+
+private:
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
 
-private:
     std::filesystem::path folder_, script_, output_;
 };
 
@@ -260,11 +265,14 @@ TEST_F(Applications, OpenURLHandsTheAddressOverAsOneArgumentWithoutAShell) {
     application().setOpenCommand(command.path().string());
     std::string marker = (command.folder() / "ran-a-shell").string();
     std::string address = "http://example.com/get?a=$(touch%20x);touch$IFS" + marker + "&b='1'#top";
+    int open = ::dup2(STDERR_FILENO, 57);  // a descriptor of the program that the command must not get
     ASSERT_TRUE(application().canOpenURL(address));
     ASSERT_TRUE(application().openURL(address));
     ASSERT_TRUE(loop.runUntil([&] { return command.ran(); }, 10.0));
+    ::close(open);
     EXPECT_EQ(command.output(), "1\n" + address + "\n");
     EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(("\n" + command.descriptors()).find("\n57\n"), std::string::npos) << command.descriptors();
 
     application().setOpenCommand((command.folder() / "no-such-program").string());
     EXPECT_FALSE(application().openURL("http://example.com/")) << "a command that cannot start is a failure";

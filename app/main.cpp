@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 #include "app/DefaultsCommand.h"
 #include "platform/core/Device.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/Analytics.h"
 #include "platform/core/Sandbox.h"
 
 #include <cstdio>
@@ -21,8 +23,9 @@ int main(int argc, char** argv) {
         std::printf("tovix %s\n", TOVIX_VERSION);
         if (cl->verbose) {
             const Settings& s = cl->settings;
-            std::printf("catalogue: %s\nconfig: %s\nfile host: %s\n", s.catalogueBaseURL.c_str(),
-                        s.configBaseURL.c_str(), s.fileHostName.c_str());
+            std::printf("catalogue: %s\nconfig: %s\nfile host: %s\n%s\n%s\n", s.catalogueBaseURL.c_str(),
+                        s.configBaseURL.c_str(), s.fileHostName.c_str(), sdk::Analytics::description().c_str(),
+                        sdk::AdNetwork::description().c_str());
         }
         return 0;
     }

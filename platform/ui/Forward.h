@@ -28,5 +28,13 @@ class GestureRecognizerDelegate;
 class TapGestureRecognizer;
 class SwipeGestureRecognizer;
 class PanGestureRecognizer;
+class Control;
+class ImageView;
+class Label;
+class Button;
+class ActivityIndicator;
+enum class ControlState : unsigned;
+enum class ControlEvent : unsigned;
+enum class ActivityIndicatorStyle;
 
 }  // namespace ui

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/core/Value.h"
+#include "platform/kit/PageFetcher.h"
+#include "platform/net/Forward.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Fetches a catalogue feed page by page: asks the feed address followed by "&page=P&pageSize=N" and hands
+// the answer's items and total to the page fetcher base.
+class VQPaginator : public kit::PageFetcher {
+public:
+    // A page as the catalogue server's answer gives it.
+    struct Page {
+        core::Array items;
+        std::int64_t total = 0;
+    };
+
+    // `source` is the feed address without page parameters; it already carries a query.
+    static std::shared_ptr<VQPaginator> create(int pageSize, std::string source,
+                                               std::weak_ptr<kit::PageFetcherDelegate> delegate);
+
+    const std::string& sourceURL() const { return sourceURL_; }
+    void setSourceURL(std::string sourceURL) { sourceURL_ = std::move(sourceURL); }
+
+    // The page an answer holds, or nothing when the page failed: a transfer error, a status other than
+    // 200, a body that is not JSON or whose top level is not a dictionary, or a part of another kind than
+    // expected ("data" a dictionary, "content" an array of dictionaries, "total" a number or a text, read
+    // as an integer). A missing or null part reads as empty: no "data" gives no items and total 0, no
+    // "content" no items, no "total" total 0.
+    static std::optional<Page> readPage(const std::optional<net::UrlResponse>& response,
+                                        const std::vector<std::uint8_t>& body,
+                                        const std::optional<net::HttpError>& error);
+
+protected:
+    void fetchPage(const PageRequest& request) override;
+
+private:
+    VQPaginator(int pageSize, std::string source, std::weak_ptr<kit::PageFetcherDelegate> delegate);
+
+    std::string sourceURL_;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace sdk {
+
+class AdNetwork;
+class Analytics;
+
+}  // namespace sdk

@@ -2,6 +2,7 @@
 
 #include "catalogue/JXCollectionViewGeometry.h"
 #include "catalogue/VQFavorites.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -30,11 +31,6 @@ std::string captionText(const core::Value& item) {
 
 // "%@" of the value; a missing or null value shows nothing rather than a placeholder word.
 std::string formatted(const core::Value& value) { return value.isNull() ? std::string() : value.description(); }
-
-void loadThumbnail(ui::ImageView& view, const std::string& address) {
-    (void)address;
-    view.setImage(nullptr);
-}
 
 std::shared_ptr<ui::Label> attributeLabel() {
     auto label = ui::Label::create();
@@ -127,9 +123,10 @@ float JXBroView::heightForViewWithObject(const core::Value& object, float column
 
 void JXBroView::fillViewWithObject(const core::Value& object) {
     JXCollectionViewCell::fillViewWithObject(object);
+    // No placeholder: the thumbnail is empty until the image arrives, unless it is in the memory cache. An
+    // "img" that is no text is no address, and leaves it empty.
     const core::Value& img = object["img"];
-    thumbnailAddress_ = img.isText() ? img.text() : std::string();
-    loadThumbnail(*imageView(), thumbnailAddress_);
+    net::ImageLoader::shared().setImage(imageView(), img.isText() ? std::string_view(img.text()) : std::string_view());
     captionLabel_->setText(captionText(object));
     viewsLabel_->setText(formatted(object["viewnumber"]));
     durationLabel_->setText(formatted(object["duration"]));

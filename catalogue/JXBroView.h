@@ -3,7 +3,6 @@
 #include "catalogue/JXCollectionViewCell.h"
 
 #include <memory>
-#include <string>
 
 namespace ui {
 class Button;
@@ -26,8 +25,6 @@ public:
     const std::shared_ptr<ui::View>& seperator() const { return seperator_; }
     const std::shared_ptr<ui::Label>& viewsLabel() const { return viewsLabel_; }
     const std::shared_ptr<ui::Label>& durationLabel() const { return durationLabel_; }
-    // The thumbnail address of the item shown ("img"), empty when it has none.
-    const std::string& thumbnailAddress() const { return thumbnailAddress_; }
 
     void prepareForReuse() override;
     void fillViewWithObject(const core::Value& object) override;
@@ -46,5 +43,4 @@ private:
     std::shared_ptr<ui::View> seperator_;
     std::shared_ptr<ui::Label> viewsLabel_;
     std::shared_ptr<ui::Label> durationLabel_;
-    std::string thumbnailAddress_;
 };

@@ -20,8 +20,8 @@ namespace kit {
 namespace {
 
 // Everything sits in the strip of kLoadingInset points at the bottom, the part that stays in view
-// while loading; the arrow reaches a little above it.
-constexpr float kStatusTop = 46;  // measured up from the bottom edge
+// while loading; the arrow reaches a little above it. The tops are distances up from the bottom edge.
+constexpr float kStatusTop = 46;
 constexpr float kStatusHeight = 20;
 constexpr float kLastUpdatedTop = 26;
 constexpr float kLastUpdatedHeight = 18;

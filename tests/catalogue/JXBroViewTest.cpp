@@ -3,6 +3,7 @@
 #include "catalogue/JXBroView.h"
 #include "catalogue/JXCollectionViewGeometry.h"
 #include "catalogue/VQFavorites.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/UserDefaults.h"
@@ -21,11 +22,12 @@ using ui::Rect;
 
 namespace {
 
+const char* const kThumbnail = "http://127.0.0.1:8080/thumbs/7.jpg";
 const char* const kTitle = "Sunset over the harbour: how to fold a paper crane in under two minutes";
 
 core::Value item(core::Value vid, core::Value title = kTitle) {
     core::Dictionary d{{"VID", std::move(vid)},
-                       {"img", "http://127.0.0.1:8080/thumbs/7.jpg"},
+                       {"img", kThumbnail},
                        {"viewnumber", 1234},
                        {"duration", "3:20"}};
     if (!title.isNull()) d.set("title", std::move(title));
@@ -62,7 +64,14 @@ void expectDump(const ui::View& view, const std::string& name) {
 
 }  // namespace
 
-using VideoTile = GridTest;
+// The items' thumbnail is in the loader's memory cache, so that no test waits for or fetches one.
+class VideoTile : public GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        net::ImageLoader::shared().cache().storeImage(kThumbnail, ui::Image::named("favorites.png"));
+    }
+};
 
 TEST_F(VideoTile, LayoutAndHeightRuleAtPhoneTabletAndSinglePrecisionWidths) {
     struct Case {
@@ -149,12 +158,11 @@ TEST_F(VideoTile, FillingShowsTheItemAndOddValuesNeverBreakIt) {
         EXPECT_EQ(tile->object(), object);
         // Layout and height rule agree on the caption, whatever it is.
         EXPECT_EQ(bottom(*tile->favImage()), JXBroView::heightForViewWithObject(object, 148));
-        EXPECT_EQ(tile->thumbnailAddress(), "http://127.0.0.1:8080/thumbs/7.jpg");
     }
 
     // An item with nothing the tile reads.
     auto tile = laidOutTile(148, core::Dictionary{{"img", nullptr}, {"viewnumber", true}});
-    EXPECT_EQ(tile->thumbnailAddress(), "");
+    EXPECT_FALSE(tile->imageView()->image());
     EXPECT_EQ(tile->captionLabel()->frame().size, (ui::Size{0, 8}));
     EXPECT_EQ(tile->viewsLabel()->text(), "1");
     EXPECT_EQ(tile->durationLabel()->text(), "");
@@ -163,9 +171,15 @@ TEST_F(VideoTile, FillingShowsTheItemAndOddValuesNeverBreakIt) {
 }
 
 TEST_F(VideoTile, ReuseEmptiesTheThumbnailAndCaptionOnly) {
-    auto tile = laidOutTile(148, item("1234"));
+    // A thumbnail in the loader's memory cache shows at once.
+    auto thumbnail = ui::Image::named("favorites.png");
+    core::Value cached = item("1234");
+    cached.editDictionary().set("img", "http://127.0.0.1:8080/thumbs/cached-reuse.jpg");
+    net::ImageLoader::shared().cache().storeImage(cached["img"].text(), thumbnail);
+    auto tile = laidOutTile(148, cached);
     auto image = tile->imageView();
-    image->setImage(ui::Image::named("favorites.png"));
+    EXPECT_EQ(image->image(), thumbnail);
+
     tile->favImage()->setSelected(true);
     tile->prepareForReuse();
     EXPECT_FALSE(image->image());
@@ -175,6 +189,15 @@ TEST_F(VideoTile, ReuseEmptiesTheThumbnailAndCaptionOnly) {
     EXPECT_EQ(tile->durationLabel()->text(), "3:20");
     EXPECT_EQ(tile->favImage()->tag(), 1234);
     EXPECT_TRUE(tile->favImage()->isSelected());
+
+    // Filled again: empty until the new item's image arrives, and no placeholder meanwhile.
+    image->setImage(thumbnail);
+    core::Value next = item("5");
+    next.editDictionary().set("img", "not an address");
+    tile->fillViewWithObject(next);
+    EXPECT_FALSE(image->image());
+    tile->fillViewWithObject(cached);
+    EXPECT_EQ(image->image(), thumbnail);
 }
 
 namespace {
@@ -209,13 +232,13 @@ public:
     void didSelectView(JXCollectionView&, JXCollectionViewCell&, long index) override { selected.push_back(index); }
 };
 
-class VideoGrid : public GridTest {
+class VideoGrid : public VideoTile {
 protected:
     std::shared_ptr<VideoFeed> feed = std::make_shared<VideoFeed>();
     std::filesystem::path home;
 
     void SetUp() override {
-        GridTest::SetUp();
+        VideoTile::SetUp();
         std::string pattern = (std::filesystem::temp_directory_path() / "tovix-grid-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         home = pattern;
@@ -224,7 +247,7 @@ protected:
         core::SharedInstance<VQFavorites>::resetForTesting();
     }
     void TearDown() override {
-        GridTest::TearDown();
+        VideoTile::TearDown();
         core::SharedInstance<VQFavorites>::resetForTesting();
         core::UserDefaults::reloadStandard();
         std::filesystem::remove_all(home);

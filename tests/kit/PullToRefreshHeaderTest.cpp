@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -109,7 +110,9 @@ protected:
     void release() { grid->endDrag({0, 0}); }
     // Lets a spring-back and any animation run out.
     void settle() {
-        for (int i = 0; i < 300 && (grid->isDecelerating() || ui::View::animationsRunning()); ++i) loop.advance(1.0 / 60);
+        for (int i = 0; i < 300 && (grid->isDecelerating() || ui::View::animationsRunning()); ++i) {
+            loop.advance(1.0 / 60);
+        }
     }
     float offset() const { return grid->contentOffset().y; }
     float topInset() const { return grid->contentInset().top; }
@@ -264,26 +267,24 @@ TEST_F(PullToRefreshHeaderTest, AFingerInTheWindowPullsToRefresh) {
     EXPECT_EQ(header->state(), State::Normal);
 }
 
-TEST_F(PullToRefreshHeaderTest, ReleaseWhileNormalDoesNothing) {
-    pull(65);
+class ReleaseWhileNormal : public PullToRefreshHeaderTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(ReleaseWhileNormal, DoesNothing) {
+    for (float depth : GetParam().depths) pull(depth);
     release();
     EXPECT_EQ(header->state(), State::Normal);
     EXPECT_EQ(topInset(), 0);
     settle();
     loop.advance(1);
     EXPECT_TRUE(screen->requests.empty());
-    EXPECT_EQ(offset(), 0);
+    EXPECT_EQ(offset(), std::max(0.0f, -GetParam().depths.back())) << "the content rests at its top or where it was";
 }
 
-TEST_F(PullToRefreshHeaderTest, ReleaseAfterPullingBackDoesNothing) {
-    pull(100);
-    pull(30);
-    release();
-    settle();
-    loop.advance(1);
-    EXPECT_EQ(header->state(), State::Normal);
-    EXPECT_TRUE(screen->requests.empty());
-}
+INSTANTIATE_TEST_SUITE_P(, ReleaseWhileNormal,
+                         ::testing::Values(DragCase{"AtExactly65", {65}, State::Normal},
+                                           DragCase{"AfterPullingBack", {100, 30}, State::Normal},
+                                           DragCase{"AfterPullingBackPastTheTop", {100, -50}, State::Normal}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PullToRefreshHeaderTest, LoadingFromOutsideShowsAtOnceAndRequestsNothing) {
     header->setState(State::Loading);

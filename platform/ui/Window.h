@@ -52,6 +52,9 @@ public:
     // The root's and the presented controllers' views anew, after the status bar or the orientation
     // changed.
     void layoutControllerViews();
+    // Where keyboard input goes; not kept alive by the window.
+    std::shared_ptr<Responder> firstResponder() const { return firstResponder_.lock(); }
+    void setFirstResponder(std::weak_ptr<Responder> responder) { firstResponder_ = std::move(responder); }
 
 private:
     friend class ViewController;
@@ -74,6 +77,7 @@ private:
     std::shared_ptr<ViewController> root_;
     std::vector<std::weak_ptr<ViewController>> presented_;
     bool visible_ = false;
+    std::weak_ptr<Responder> firstResponder_;
 };
 
 }  // namespace ui

@@ -97,7 +97,9 @@ protected:
         window->setRootViewController(tabs);
         tabs->setViewControllers({nav, std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>())});
         window->makeKeyAndVisible();
-        settle();
+        // No time passes: the first page's answer is still to be taken.
+        ui::View::finishAllAnimations();
+        ui::View::flushPendingLayouts();
     }
 
     JXCollectionView& grid() { return *screen->collectionView(); }

@@ -1,0 +1,120 @@
+#include "platform/net/detail/LoadedPage.h"
+
+#include "platform/core/Background.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/detail/PageEngine.h"
+#include "platform/net/detail/PageSnapshot.h"
+#include "platform/net/detail/PageThread.h"
+#include "platform/net/detail/WebFetch.h"
+#include "platform/net/detail/WebImageDecoder.h"
+#include "platform/net/detail/WebImageStore.h"
+#include "platform/ui/Image.h"
+
+namespace net::detail {
+
+LoadedPage::LoadedPage(std::shared_ptr<PageEngine> engine, std::shared_ptr<const PageSnapshot> snapshot,
+                       std::shared_ptr<WebImageStore> images, std::string url, bool allowFiles)
+    : engine_(std::move(engine)), snapshot_(std::move(snapshot)), images_(std::move(images)), url_(std::move(url)),
+      allowFiles_(allowFiles) {
+    if (snapshot_) {
+        width_ = snapshot_->layoutWidth;
+        height_ = snapshot_->viewportHeight;
+    }
+}
+
+LoadedPage::~LoadedPage() {
+    stop();
+    release(std::move(engine_));
+}
+
+void LoadedPage::release(std::shared_ptr<PageEngine> engine) {
+    if (!engine) return;
+    PageThread::run([engine = std::move(engine)]() mutable { engine.reset(); });
+}
+
+void LoadedPage::start() {
+    stopped_ = false;
+    fetchImages();
+}
+
+void LoadedPage::stop() {
+    stopped_ = true;
+    for (auto& fetch : fetches_) fetch->cancel();
+    fetches_.clear();
+}
+
+void LoadedPage::fetchImages() {
+    if (stopped_) return;
+    std::weak_ptr<LoadedPage> weak = weak_from_this();
+    for (std::string& url : images_->takeRequests()) {
+        ++fetching_;
+        fetches_.push_back(WebFetch::start(url, {kMaxImageBytes, kImageTimeOutSeconds, true}, core::RunLoop::main(),
+                                           [weak, url](WebFetchResult& result) {
+                                               if (auto self = weak.lock()) self->imageFetched(url, result);
+                                           }));
+    }
+}
+
+void LoadedPage::imageFetched(const std::string& url, WebFetchResult& result) {
+    if (result.error || result.statusCode >= 400 || stopped_) {
+        --fetching_;
+        images_->put(url, nullptr);  // a missing image stays missing: the page lays out without it
+        notify();
+        return;
+    }
+    std::weak_ptr<LoadedPage> weak = weak_from_this();
+    core::Background::run([bytes = std::move(result.body)] { return WebImageDecoder::decode(bytes); },
+                          [weak, url](std::shared_ptr<const ui::Image> image) {
+                              if (auto self = weak.lock()) self->imageDecoded(url, std::move(image));
+                          });
+}
+
+void LoadedPage::imageDecoded(const std::string& url, std::shared_ptr<const ui::Image> image) {
+    --fetching_;
+    const bool shown = image != nullptr;
+    images_->put(url, std::move(image));
+    // Its size may move everything after it.
+    if (shown) layout(width_, height_);
+    notify();
+}
+
+void LoadedPage::layout(int width, int height) {
+    width_ = width;
+    height_ = height;
+    if (layingOut_) {
+        layoutAgain_ = true;
+        return;
+    }
+    layingOut_ = true;
+    std::weak_ptr<LoadedPage> weak = weak_from_this();
+    PageThread::run([engine = engine_, width, height, weak] {
+        auto snapshot = engine->layout(width, height);
+        core::RunLoop::main().post([weak, snapshot = std::move(snapshot)]() mutable {
+            if (auto self = weak.lock()) self->laidOut(std::move(snapshot));
+        });
+    });
+}
+
+void LoadedPage::resize(int width, int height) {
+    if (width != width_ || height != height_) layout(width, height);
+}
+
+void LoadedPage::laidOut(std::shared_ptr<const PageSnapshot> snapshot) {
+    layingOut_ = false;
+    snapshot_ = std::move(snapshot);
+    if (layoutAgain_) {
+        layoutAgain_ = false;
+        layout(width_, height_);
+    }
+    fetchImages();
+    notify();
+}
+
+void LoadedPage::notify() {
+    if (!changed_) return;
+    auto keepAlive = shared_from_this();
+    auto changed = changed_;
+    changed();
+}
+
+}  // namespace net::detail

@@ -112,23 +112,30 @@ TEST_F(LaunchTest, StepsRunInOrder) {
     // Steps 1 to 3: awake, analytics, and the request on its way with the main run loop not yet turned.
     EXPECT_TRUE(application().isIdleTimerDisabled());
     EXPECT_EQ(sdk::Analytics::apiKey(), "TOVIX0TEST0ANALYTICS");
-    ASSERT_TRUE(server.requestLog().waitForSize(1, std::chrono::milliseconds(int(kBound * 1000))));
-    EXPECT_EQ(server.requestLog().targets(), std::vector<std::string>{"/KestruneData.plist"});
+    // The feed screen asks for its first page as it comes on screen, so two requests are on their way.
+    ASSERT_TRUE(server.requestLog().waitForSize(2, std::chrono::milliseconds(int(kBound * 1000))));
+    auto configRequests = [&] {
+        auto targets = server.requestLog().targets();
+        return std::count(targets.begin(), targets.end(), "/KestruneData.plist");
+    };
+    EXPECT_EQ(configRequests(), 1);
     EXPECT_EQ(adsStarted, 0) << "its outcome comes through the run loop, after the launch";
 
-    // Steps 9 to 14 by the resources they load: each tab's two images right after its navigation
+    // Steps 5 to 14 by the resources they load: the feed screen's help button as it is made, each tab's
+    // two images right after its navigation
     // controller (the downloads tab's after the download manager's instance, its root), the tab bar's
     // background, its selected-image tint, the window's background, and last the feed screen's view, which
     // loads as the window comes on screen.
     EXPECT_EQ(opened.names(), (std::vector<std::string>{
-                                  "home.png", "home-selected.png", "search.png", "search-selected.png",
+                                  "button.png", "question_small.png", "home.png", "home-selected.png", "search.png", "search-selected.png",
                                   "favorites.png", "favorites-selected.png", "downloads-new.png",
                                   "downloads-selected.png", "tabbar_background.png", "tabbar_selected.png",
-                                  "BackgroundPattern.png", "JXViewController_iPhone.json"}));
+                                  "BackgroundPattern.png", "JXViewController_iPhone.json",
+                                  "navbar_background.png", "navbar_shadow.png", "arrow.png"}));
     EXPECT_EQ(tabs(*delegate).back()->viewControllers()[0], DlMan::sharedInstance());
 
     ASSERT_TRUE(loop().runUntil([] { return adsStarted == 1; }, kBound));
-    EXPECT_EQ(server.requestLog().size(), 1u) << "fetched once";
+    EXPECT_EQ(configRequests(), 1) << "fetched once";
 }
 
 TEST_F(LaunchTest, BuildsTheFourTabFrame) {

@@ -3,6 +3,7 @@
 #include "platform/ui/Window.h"
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -25,6 +26,12 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
+// The pull-to-refresh header shows the time of day it was made; the rest of the tree must not differ.
+std::string withoutTimeOfDay(std::string tree) {
+    static const std::regex lastUpdated("Last Updated: [^\"]*");
+    return std::regex_replace(tree, lastUpdated, "Last Updated: (time)");
+}
+
 }  // namespace
 
 TEST_F(LaunchTest, TheWindowsViewTreeAfterTheLaunch) {
@@ -40,7 +47,7 @@ TEST_F(LaunchTest, TheWindowsViewTreeAfterTheLaunch) {
         core::Device::current().setIdiom(c.idiom);
         JXAppDelegate& d = launch();
         ui::View::flushPendingLayouts();
-        const std::string tree = d.window()->dumpTree();
+        const std::string tree = withoutTimeOfDay(d.window()->dumpTree());
         const fs::path path = expectedFile(c.file);
         if (rewriting()) {
             std::ofstream(path, std::ios::binary) << tree;

@@ -2,11 +2,50 @@
 
 #include "app/CommandLine.h"
 #include "app/JXAppDelegate.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HeadlessDisplay.h"
+#include "platform/ui/SdlDisplay.h"
+#include "platform/ui/Window.h"
 
+#include <boost/asio/signal_set.hpp>
+
+#include <csignal>
+#include <cstdio>
 #include <memory>
 
 int runTovix(const CommandLine& commandLine) {
     Settings::current() = commandLine.settings;
-    return ui::Application::run(std::make_shared<JXAppDelegate>(Settings::current()));
+    auto delegate = std::make_shared<JXAppDelegate>(Settings::current());
+    const std::shared_ptr<ui::Application>& application = ui::Application::sharedApplication();
+    application->setDelegate(delegate);
+    application->finishLaunching();
+    application->becomeActive();
+    std::shared_ptr<ui::Window> window = delegate->window();
+
+    if (commandLine.screenshot) {
+        const bool written = ui::runHeadless(window, commandLine.at, *commandLine.screenshot);
+        if (!written) std::fprintf(stderr, "tovix: cannot write %s\n", commandLine.screenshot->c_str());
+        application->terminate();
+        return written ? 0 : 1;
+    }
+
+    std::unique_ptr<ui::SdlDisplay> display;
+    if (!commandLine.headless) {
+        std::string why;
+        display = ui::SdlDisplay::open(window, &why);
+        if (display) {
+            display->setCloseHandler([application] { application->terminate(); });
+        } else {
+            std::fprintf(stderr, "tovix: %s; running without a window\n", why.c_str());
+        }
+    }
+
+    // Ctrl-C and a polite kill end the program as closing its window does: the favourites are saved.
+    boost::asio::signal_set signals(core::RunLoop::main().io(), SIGINT, SIGTERM);
+    signals.async_wait([application](const boost::system::error_code& error, int) {
+        if (!error) application->terminate();
+    });
+    core::RunLoop::main().run();
+    return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/DefaultsCommand.h"
+#include "app/Tovix.h"
+#include "platform/ui/Image.h"
 #include "platform/core/Device.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Analytics.h"
@@ -35,7 +37,6 @@ int main(int argc, char** argv) {
     core::Device& device = core::Device::current();
     if (cl->device) device.setIdiom(*core::Device::idiomNamed(*cl->device));
     if (cl->scale) device.setScale(*cl->scale);
-    Settings::current() = cl->settings;
-    std::fputs("tovix: the application window is not built yet; see tovix --help\n", stderr);
-    return 0;
+    ui::Image::setPreferredScale(static_cast<float>(device.mainScreenScale()));
+    return runTovix(*cl);
 }

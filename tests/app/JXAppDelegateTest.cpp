@@ -295,6 +295,7 @@ TEST_F(LaunchTest, LeavingTheForegroundSavesTheFavourites) {
 
 TEST_F(LaunchTest, TheProcessRunsTheApplicationUntilItTerminates) {
     CommandLine commandLine;
+    commandLine.headless = true;
     commandLine.settings = settings;
     commandLine.settings.analyticsKey = "TOVIX0ENTRY0ANALYTIC";
     bool ranLaunched = false;

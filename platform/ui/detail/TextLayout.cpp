@@ -35,7 +35,12 @@ struct ThreadEngine {
         pango_cairo_context_set_resolution(context, 72);
         pango_context_set_round_glyph_positions(context, FALSE);
         layout = pango_layout_new(context);
+        // Tab stops every 28 points as the phone sets them, not Pango's eight spaces.
+        PangoTabArray* tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, kTabInterval);
+        pango_layout_set_tabs(layout, tabs);
+        pango_tab_array_free(tabs);
     }
+    static constexpr int kTabInterval = 28;
     ~ThreadEngine() {
         g_object_unref(layout);
         g_object_unref(context);

@@ -262,9 +262,11 @@ const std::string& PageEngine::userAgentStyleSheet() {
 }
 
 std::shared_ptr<PageEngine> PageEngine::parse(Source source, std::string& error) {
-    if (const int depth = WebContent::nestingDepth(source.html); depth > kMaxNestingDepth) {
-        error = "The page nests its elements " + std::to_string(depth) + " deep, more than " +
-                std::to_string(kMaxNestingDepth);
+    const WebContent::Nesting nesting = WebContent::nesting(source.html);
+    if (nesting.elements > kMaxNestingDepth || nesting.tables > kMaxTableNesting) {
+        error = "The page nests its elements " + std::to_string(nesting.elements) + " deep and its tables " +
+                std::to_string(nesting.tables) + " deep, more than " + std::to_string(kMaxNestingDepth) + " and " +
+                std::to_string(kMaxTableNesting);
         return nullptr;
     }
     auto impl = std::make_unique<Impl>(

@@ -274,7 +274,8 @@ void WebView::updateContentSize() {
     if (scalesPageToFit_ && width > 0 && size.width > width) scale = width / size.width;
     if (scale != doc.scale()) doc.setPage(doc.page(), state_->page ? state_->page->images() : nullptr, scale);
     const ui::Size shown{size.width * scale, size.height * scale};
-    doc.setFrame({0, 0, shown.width, shown.height});
+    // The page's canvas fills the view even where the page is shorter.
+    doc.setFrame({0, 0, shown.width, std::max(shown.height, bounds().height())});
     state_->scrollView->setContentSize(shown);
 }
 

@@ -119,7 +119,7 @@ std::string WebContent::escapeHtml(std::string_view text) {
 std::string WebContent::imagePage(std::string_view url) {
     const auto parsed = core::Url::parse(url);
     const std::string name = parsed ? parsed->lastPathComponent() : std::string(url);
-    return "<html><head><title>" + escapeHtml(name) + "</title></head><body style=\"margin:0\"><img src=\"" +
+    return "<html><head><title>" + escapeHtml(name) + "</title></head><body style=\"margin:0\"><img style=\"display:block\" src=\"" +
            escapeHtml(url) + "\"></body></html>";
 }
 

@@ -1,0 +1,202 @@
+#include "WebViewTestSupport.h"
+
+#include "tools/catalogue-server/CatalogueServer.h"
+
+#include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// A PNG of one colour.
+std::string solidPng(int width, int height, std::uint32_t argb) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, argb);
+    auto image = ui::Image::fromPixels(pixels.data(), width, height, width * 4);
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        image->cairoSurface(),
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    return png;
+}
+
+class WebViewPage : public WebViewTest {};
+
+TEST_F(WebViewPage, AWidePageIsScaledDownToTheViewWhenAsked) {
+    server.putHtml("/wide.html", "<html><body style=\"margin:0\"><div style=\"width:960px; height:3000px\">wide</div></body></html>");
+    ASSERT_TRUE(load("/wide.html"));
+    EXPECT_EQ(webView->pageSize().width, 960);
+    EXPECT_EQ(webView->pageScale(), 1);
+    EXPECT_EQ(webView->scrollView()->contentSize(), (ui::Size{960, 3000}));
+
+    webView->setScalesPageToFit(true);
+    EXPECT_FLOAT_EQ(webView->pageScale(), 320.0f / 960);
+    EXPECT_EQ(webView->scrollView()->contentSize(), (ui::Size{320, 1000}));
+
+    // A page that fits is never scaled up.
+    server.putHtml("/narrow.html", "<html><body><p>narrow</p></body></html>");
+    ASSERT_TRUE(load("/narrow.html"));
+    EXPECT_EQ(webView->pageScale(), 1);
+    EXPECT_EQ(webView->scrollView()->contentSize().width, 320);
+}
+
+TEST_F(WebViewPage, ImagesArriveAfterTheFirstDrawAndThePageIsLaidOutAgain) {
+    server.putHtml("/pic.html", "<html><body style=\"margin:0; background:#fff\"><img src=\"red.png\"><p id=\"after\">after</p></body></html>");
+    server.put("/red.png", {200, "image/png", solidPng(100, 60, 0xffff0000)});
+    std::uint32_t atFinish = 0;
+    float heightAtFinish = 0;
+    delegate->onFinish = [&](net::WebView& view) {
+        atFinish = rgb(snapshot()->pixel(50, 30));
+        heightAtFinish = view.pageSize().height;
+    };
+    ASSERT_TRUE(load("/pic.html"));
+    EXPECT_EQ(atFinish, 0xffffffu);  // not there yet
+    EXPECT_EQ(rgb(snapshot()->pixel(50, 30)), 0xff0000u);
+    EXPECT_GT(webView->pageSize().height, heightAtFinish + 40);  // the text moved down below it
+    EXPECT_EQ(server.requestCount("/red.png"), 1);
+}
+
+TEST_F(WebViewPage, AMissingImageLeavesThePageAsItIs) {
+    server.putHtml("/pic.html", "<html><body><img src=\"gone.png\" width=\"40\" height=\"40\"><img src=\"bad.png\"><p>text</p></body></html>");
+    server.put("/bad.png", {200, "image/png", "not a png at all"});
+    ASSERT_TRUE(load("/pic.html"));
+    EXPECT_EQ(takeLog(), (Strings{"should other " + server.url("/pic.html"), "start", "finish"}));
+    EXPECT_EQ(server.requestCount("/gone.png"), 1);
+    EXPECT_EQ(server.requestCount("/bad.png"), 1);
+}
+
+TEST_F(WebViewPage, AnImageOrPlainTextAnswerShowsInAPageOfItsOwn) {
+    server.put("/photo.png", {200, "image/png", solidPng(200, 150, 0xff0000ff)});
+    ASSERT_TRUE(load("/photo.png"));
+    EXPECT_EQ(webView->title(), "photo.png");
+    EXPECT_EQ(webView->pageSize(), (ui::Size{320, 150}));
+    EXPECT_EQ(rgb(snapshot()->pixel(100, 75)), 0x0000ffu);
+
+    server.put("/notes.txt", {200, "text/plain; charset=iso-8859-1", "caf\xE9 <b>not bold</b>\n" + [] {
+                  std::string line;
+                  for (int i = 0; i < 100; ++i) line += "a long line ";
+                  return line;
+              }()});
+    ASSERT_TRUE(load("/notes.txt"));
+    EXPECT_EQ(takeLog().back(), "finish");
+    EXPECT_EQ(webView->pageSize().width, 320);  // long lines wrap
+}
+
+TEST_F(WebViewPage, ARefreshTagNavigatesWhenItsTimeComes) {
+    server.putHtml("/wait.html", "<html><head><meta http-equiv=\"refresh\" content=\"5; url=/there.html\"></head><body>wait</body></html>");
+    server.putHtml("/there.html", "<html><head><title>There</title></head><body>there</body></html>");
+    ASSERT_TRUE(load("/wait.html"));
+    takeLog();
+    loop.advance(4.9);
+    EXPECT_TRUE(takeLog().empty());
+    loop.advance(0.2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(takeLog(), (Strings{"should other " + server.url("/there.html"), "start", "finish"}));
+    EXPECT_EQ(webView->title(), "There");
+
+    // A load in between puts the refresh off for good.
+    ASSERT_TRUE(load("/wait.html"));
+    webView->stopLoading();
+    takeLog();
+    loop.advance(10);
+    EXPECT_TRUE(takeLog().empty());
+}
+
+TEST_F(WebViewPage, ATapOnASubmitButtonSendsItsGetForm) {
+    server.putHtml("/form.html", "<html><body style=\"margin:0\"><form action=\"/find\"><input type=\"hidden\" name=\"q\" value=\"big cats\">"
+                                 "<input type=\"submit\" value=\"Search\" style=\"display:block; width:100px; height:30px\"></form></body></html>");
+    server.putHtml("/find", "<html><head><title>Found</title></head><body>found</body></html>");
+    ASSERT_TRUE(load("/form.html"));
+    takeLog();
+    tap({20, 15});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(takeLog(), (Strings{"should form " + server.url("/find?q=big+cats"), "start", "finish"}));
+    EXPECT_EQ(server.requestCount("/find?q=big+cats"), 1);
+}
+
+TEST_F(WebViewPage, ASmallPageLooksAsItsReference) {
+    server.putHtml("/look.html", R"(<html><head><style>
+        body { margin: 10px; font-family: sans-serif; font-size: 16px; background: #f0f0e8; }
+        h1 { font-size: 22px; color: #124; }
+        .box { border: 2px solid #c33; border-radius: 6px; padding: 8px; background: #fff; }
+        li { color: #363; }
+        </style></head><body><h1>Reference page</h1><div class="box">A box with a <a href="x">link</a>
+        and <b>bold</b> and <i>italic</i> text that wraps onto a second line.</div>
+        <ul><li>first</li><li>second</li></ul><img src="sq.png" width="40" height="20"></body></html>)");
+    server.put("/sq.png", {200, "image/png", solidPng(4, 2, 0xff2060c0)});
+    ASSERT_TRUE(load("/look.html"));
+    auto frame = snapshot(2);
+    const std::filesystem::path reference = std::filesystem::path(TOVIX_TEST_FIXTURES) / "web_view_reference.png";
+    if (std::getenv("TOVIX_UPDATE_REFERENCES")) {
+        ASSERT_TRUE(frame->writePng(reference));
+        return;
+    }
+    auto expected = ui::Image::fromFile(reference);
+    ASSERT_TRUE(expected) << "no reference at " << reference << "; TOVIX_UPDATE_REFERENCES=1 writes it";
+    ASSERT_EQ(expected->pixelWidth(), frame->pixelWidth());
+    ASSERT_EQ(expected->pixelHeight(), frame->pixelHeight());
+    int differing = 0;
+    for (int y = 0; y < frame->pixelHeight(); ++y)
+        for (int x = 0; x < frame->pixelWidth(); ++x) {
+            const std::uint32_t a = frame->pixel(x, y), b = expected->pixel(x, y);
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 16) {
+                    ++differing;
+                    break;
+                }
+        }
+    const int total = frame->pixelWidth() * frame->pixelHeight();
+    EXPECT_LE(differing, total / 500) << "pixels differ from " << reference;
+}
+
+class CataloguePages : public WebViewTest {
+protected:
+    catalogue_server::CatalogueServer catalogue;
+    void SetUp() override {
+        WebViewTest::SetUp();
+        catalogue.start(0);
+    }
+    void TearDown() override {
+        WebViewTest::TearDown();
+        catalogue.stop();
+    }
+};
+
+TEST_F(CataloguePages, TheTermsPageLoadsWithNoDelegate) {
+    webView->setDelegate({});
+    webView->loadRequest({catalogue.baseUrl() + "/termsm.php"});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(webView->title(), "Tovix Terms of Use");
+    EXPECT_GT(webView->pageSize().height, 480);
+}
+
+TEST_F(CataloguePages, AVideoPageShowsItsThumbnailAndOffersItsMediaLinks) {
+    webView->setScalesPageToFit(true);
+    webView->loadRequest({catalogue.baseUrl() + "/scripts/viewVid.php?q=1001"});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(webView->title(), "Welcome to Tovix - Tovix");
+    const auto targets = catalogue.requestLog().targets();
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), "/thumbs/1001.jpg"), 1);
+    takeLog();
+    // The first media link: refused as the viewer refuses media.
+    delegate->refuse = [](const net::UrlRequest& r, auto) { return r.url.find("/media/") != std::string::npos; };
+    bool found = false;
+    for (float y = 150; y < 400 && !found; y += 4) {
+        tap({40, y});
+        found = !delegate->log.empty();
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(takeLog(), (Strings{"refuse link " + catalogue.baseUrl() + "/media/1001.mp4"}));
+}
+
+}  // namespace

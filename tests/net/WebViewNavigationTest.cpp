@@ -45,6 +45,22 @@ TEST_F(WebViewNavigation, ATapOnALinkFollowsItAsALinkClicked) {
     EXPECT_TRUE(webView->canGoBack());
 }
 
+TEST_F(WebViewNavigation, ALinkIsHighlightedWhileTheFingerRestsOnIt) {
+    server.putHtml("/a.html", linkPage("Page A", "b.html", "<div style=\"height:2000px\"></div>"));
+    ASSERT_TRUE(load("/a.html"));
+    const std::uint32_t before = rgb(snapshot()->pixel(4, 8));
+    window->handleTouch(1, ui::TouchPhase::Began, kOnLink);
+    const std::uint32_t touched = rgb(snapshot()->pixel(4, 8));
+    EXPECT_NE(touched, before);
+    EXPECT_LT(touched & 0xff, before & 0xff);  // darker
+    // The scroll view takes the touch for a drag: the highlight goes and nothing is followed.
+    for (float y = 8; y <= 80; y += 8) window->handleTouch(1, ui::TouchPhase::Moved, {10, y});
+    EXPECT_EQ(rgb(snapshot()->pixel(4, 8 - webView->scrollView()->contentOffset().y)), before);
+    window->handleTouch(1, ui::TouchPhase::Ended, {10, 80});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(webView->title(), "Page A");
+}
+
 TEST_F(WebViewNavigation, ADragThatStartsOnALinkFollowsNothing) {
     server.putHtml("/a.html", linkPage("Page A", "b.html", "<div style=\"height:2000px\"></div>"));
     ASSERT_TRUE(load("/a.html"));
@@ -223,6 +239,35 @@ TEST_F(WebViewNavigation, FailuresEndTheLoadAndKeepThePageShown) {
     }
     // The client's limit of redirects, each put to the delegate.
     EXPECT_EQ(server.requestCount("/loop"), 11);
+}
+
+TEST_F(WebViewNavigation, BackReturnsToWhereThePageWasScrolled) {
+    server.putHtml("/long.html", linkPage("Long", "x", "<div style=\"height:3000px\"></div>"));
+    server.putHtml("/b.html", linkPage("Page B", "x"));
+    ASSERT_TRUE(load("/long.html"));
+    webView->scrollView()->setContentOffset({0, 700});
+    ASSERT_TRUE(load("/b.html"));
+    EXPECT_EQ(webView->scrollView()->contentOffset().y, 0);
+    webView->goBack();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(webView->title(), "Long");
+    EXPECT_EQ(webView->scrollView()->contentOffset().y, 700);
+}
+
+TEST_F(WebViewNavigation, TheViewAndItsDelegateMayGoAwayWhileALoadRuns) {
+    server.put("/slow.html", PageServer::Answer::held());
+    server.putHtml("/pics.html", "<html><body><img src=\"/slow.png\"><img src=\"/slow2.png\"></body></html>");
+    server.put("/slow.png", PageServer::Answer::held());
+    webView->loadRequest({server.url("/pics.html")});
+    ASSERT_TRUE(loop.runUntil([&] { return !webView->isLoading() && server.requestCount("/slow.png") == 1; }, kBound));
+    EXPECT_TRUE(webView->isLoadingResources());
+    webView->loadRequest({server.url("/slow.html")});
+    delegate.reset();
+    ASSERT_TRUE(loop.runUntil([&] { return server.requestCount("/slow.html") == 1; }, kBound));
+    webView->removeFromSuperview();
+    webView.reset();
+    loop.runUntil([] { return false; }, 0.2);
+    SUCCEED();
 }
 
 TEST_F(WebViewNavigation, ARemotePageNeverLeadsToAFile) {

@@ -92,6 +92,15 @@ TEST_F(WebViewPage, AnImageOrPlainTextAnswerShowsInAPageOfItsOwn) {
     EXPECT_EQ(webView->pageSize().width, 320);  // long lines wrap
 }
 
+TEST_F(WebViewPage, APageInAnotherCharsetIsReadInIt) {
+    server.put("/latin.html", {200, "text/html", "<html><head><meta charset=\"ISO-8859-1\"><title>Caf\xE9</title></head></html>"});
+    server.put("/cyrillic.html", {200, "text/html; charset=windows-1251", "<title>\xCF\xF0\xE8\xE2\xE5\xF2</title>"});
+    ASSERT_TRUE(load("/latin.html"));
+    EXPECT_EQ(webView->title(), "Caf\xC3\xA9");
+    ASSERT_TRUE(load("/cyrillic.html"));
+    EXPECT_EQ(webView->title(), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+}
+
 TEST_F(WebViewPage, ARefreshTagNavigatesWhenItsTimeComes) {
     server.putHtml("/wait.html", "<html><head><meta http-equiv=\"refresh\" content=\"5; url=/there.html\"></head><body>wait</body></html>");
     server.putHtml("/there.html", "<html><head><title>There</title></head><body>there</body></html>");

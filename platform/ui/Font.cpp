@@ -141,6 +141,7 @@ bool operator==(const Font& a, const Font& b) {
 #if defined(TOVIX_ADDRESS_SANITIZER)
 // Fontconfig stores its patterns with pointers encoded as offsets, which the leak checker cannot follow, so it
 // reports some of them as lost, depending on timing. Every program that uses fonts links this file, so the
-// sanitizer build of each test program takes the suppression from here without its own setup.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// sanitizer build of each test program takes the suppression from here without its own setup. SDL's video
+// opens a D-Bus connection, and libdbus keeps a buffer of it where the checker cannot follow.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 #endif

@@ -222,6 +222,19 @@ void GraphicsContext::strokeRect(const Rect& rect, float width, const Color& col
     cairo_restore(cr_);
 }
 
+void GraphicsContext::strokeRoundedInside(const Rect& rect, float cornerRadius, float width, const Color& color) {
+    if (width <= 0 || color.isClear()) return;
+    float half = std::min({width, rect.maxX() - rect.minX(), rect.maxY() - rect.minY()}) / 2;
+    Rect inner{rect.minX() + half, rect.minY() + half, rect.maxX() - rect.minX() - 2 * half,
+               rect.maxY() - rect.minY() - 2 * half};
+    cairo_save(cr_);
+    setSource(cr_, color);
+    cairo_set_line_width(cr_, 2 * half);
+    roundedPath(cr_, inner, std::max(0.0f, cornerRadius - half));
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
 void GraphicsContext::drawShadow(const Rect& shape, float cornerRadius, const Shadow& shadow) {
     if (!shadow.isVisible() || shape.isEmpty()) return;
     // The shape's mask in device pixels, blurred, then painted in the shadow's colour at its offset.
@@ -240,16 +253,50 @@ void GraphicsContext::drawShadow(const Rect& shape, float cornerRadius, const Sh
     int w = static_cast<int>(std::ceil(x1)) + pad - ox, h = static_cast<int>(std::ceil(y1)) + pad - oy;
     if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > Image::maxPixels) return;
 
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    // Away from the corners every column of the blurred mask is the same, and so is every row. So the
+    // straight middle of the shape is cut down to a pixel, the smaller mask blurred, and that pixel
+    // stretched back: a card costs its corners' blurring, not its whole area's.
+    bool upright = ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy > 0;
+    int reach = 3 * (static_cast<int>(blur / 2) + 1);  // three box passes of at most blur / 2 + 1 each side
+    int margin = static_cast<int>(std::ceil(std::max(0.0f, cornerRadius) * deviceScale)) + reach + 2;
+    int cutX = upright ? std::max(0, static_cast<int>(std::floor(x1 - x0)) - 2 * margin - 1) : 0;
+    int cutY = upright ? std::max(0, static_cast<int>(std::floor(y1 - y0)) - 2 * margin - 1) : 0;
+    int ws = w - cutX, hs = h - cutY;
+    Rect small{moved.minX(), moved.minY(), moved.maxX() - moved.minX() - float(cutX / ctm.xx),
+               moved.maxY() - moved.minY() - float(cutY / ctm.yy)};
+
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, ws, hs);
     cairo_t* m = cairo_create(mask);
     cairo_translate(m, -ox, -oy);
     cairo_transform(m, &ctm);
-    roundedPath(m, moved, cornerRadius);
+    roundedPath(m, small, cornerRadius);
     cairo_set_source_rgba(m, 0, 0, 0, 1);
     cairo_fill(m);
     cairo_destroy(m);
     cairo_surface_flush(mask);
-    detail::boxBlurA8(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask), blur);
+    detail::boxBlurA8(cairo_image_surface_get_data(mask), ws, hs, cairo_image_surface_get_stride(mask), blur);
+    if (cutX > 0 || cutY > 0) {
+        cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_surface_flush(full);
+        const unsigned char* from = cairo_image_surface_get_data(mask);
+        unsigned char* to = cairo_image_surface_get_data(full);
+        int fromStride = cairo_image_surface_get_stride(mask), toStride = cairo_image_surface_get_stride(full);
+        int cx = pad + margin, cy = pad + margin;  // a column and a row of the straight middle
+        for (int y = 0; y < h; ++y) {
+            int sy = y < cy ? y : y <= cy + cutY ? cy : y - cutY;
+            const unsigned char* src = from + static_cast<std::ptrdiff_t>(sy) * fromStride;
+            unsigned char* dst = to + static_cast<std::ptrdiff_t>(y) * toStride;
+            std::memcpy(dst, src, static_cast<std::size_t>(std::min(cx, ws)));
+            if (cutX > 0) {
+                std::memset(dst + cx, src[cx], static_cast<std::size_t>(cutX) + 1);
+                std::memcpy(dst + cx + cutX + 1, src + cx + 1, static_cast<std::size_t>(ws - cx - 1));
+            } else if (ws > cx) {
+                std::memcpy(dst + cx, src + cx, static_cast<std::size_t>(ws - cx));
+            }
+        }
+        cairo_surface_destroy(mask);
+        mask = full;
+    }
     cairo_surface_mark_dirty(mask);
 
     cairo_save(cr_);

@@ -50,6 +50,8 @@ public:
     void fillRounded(const Rect& rect, float cornerRadius, const Color& color);
     void strokeLine(Point from, Point to, float width, const Color& color);
     void strokeRect(const Rect& rect, float width, const Color& color);
+    // A line of `width` along the inside of the rounded rectangle's edge, as a layer's border.
+    void strokeRoundedInside(const Rect& rect, float cornerRadius, float width, const Color& color);
     // The shadow that a rounded rectangle would cast, drawn without the shape itself.
     void drawShadow(const Rect& shape, float cornerRadius, const Shadow& shadow);
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Forward.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -21,6 +22,11 @@ public:
     virtual void touchesMoved(const TouchSet& touches);
     virtual void touchesEnded(const TouchSet& touches);
     virtual void touchesCancelled(const TouchSet& touches);
+
+    // Typing on a keyboard goes to the window's first responder (Window::firstResponder): text as it is
+    // composed, in UTF-8, and the backspace key. A responder that edits text overrides these.
+    virtual void insertText(std::string_view text) { (void)text; }
+    virtual void deleteBackward() {}
 };
 
 }  // namespace ui

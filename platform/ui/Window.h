@@ -31,6 +31,10 @@ public:
     // on such taps, it is asked to; answers whether one was.
     bool statusBarTapped();
 
+    // Where keyboard input goes; not kept alive by the window.
+    std::shared_ptr<Responder> firstResponder() const { return firstResponder_.lock(); }
+    void setFirstResponder(std::weak_ptr<Responder> responder) { firstResponder_ = std::move(responder); }
+
 private:
     struct LastTap {
         core::TimeInterval time;
@@ -45,6 +49,7 @@ private:
     std::map<int, std::shared_ptr<Touch>> touches_;
     std::set<int> ignored_;  // touches refused because of an exclusive-touch view
     std::optional<LastTap> lastTap_;
+    std::weak_ptr<Responder> firstResponder_;
 };
 
 }  // namespace ui

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kit {
+
+class PageFetcher;
+class PageFetcherDelegate;
+class PullToRefreshHeader;
+class PullToRefreshHeaderDelegate;
+
+}  // namespace kit

@@ -1,0 +1,144 @@
+#include "platform/ui/TestDriver.h"
+
+#include "platform/core/Device.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+core::RunLoop& manualLoop() {
+    core::RunLoop& loop = core::RunLoop::main();
+    if (!dynamic_cast<core::ManualClock*>(&loop.clock())) loop.useManualClock();
+    return loop;
+}
+
+float scaleOr(float scale) { return scale > 0 ? scale : float(core::Device::current().mainScreenScale()); }
+
+bool updatingReferences() {
+    const char* value = std::getenv("TOVIX_UPDATE_REFERENCES");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+int channelDifference(std::uint32_t a, std::uint32_t b) {
+    int largest = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        int d = std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff));
+        largest = std::max(largest, d);
+    }
+    return largest;
+}
+
+}  // namespace
+
+TestDriver::TestDriver(std::shared_ptr<Window> window, float scale)
+    : window_(std::move(window)), display_(window_, window_->frame().size, scaleOr(scale)) {
+    manualLoop();
+}
+
+TestDriver::~TestDriver() = default;
+
+Point TestDriver::toWindow(const View* view, Point point) const {
+    return view ? view->convertPointTo(point, nullptr) : point;
+}
+
+void TestDriver::tap(const View* view, Point point, int taps) {
+    Point at = toWindow(view, point);
+    int finger = nextFinger_++;
+    for (int i = 0; i < taps; ++i) {
+        if (i > 0) advance(kTouchDuration);
+        window_->handleTouch(finger, TouchPhase::Began, at);
+        advance(kTouchDuration);
+        window_->handleTouch(finger, TouchPhase::Ended, at);
+    }
+}
+
+void TestDriver::drag(const View* view, const std::vector<Point>& path, Point releaseVelocity) {
+    if (path.empty()) return;
+    std::vector<Point> points;
+    for (Point p : path) points.push_back(toWindow(view, p));  // where the content is now
+    int finger = nextFinger_++;
+    window_->handleTouch(finger, TouchPhase::Began, points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        advance(kMoveInterval);
+        window_->handleTouch(finger, TouchPhase::Moved, points[i]);
+    }
+    // Rest until the earlier moves fall out of the velocity measurement, then the release step.
+    Point last = points.back();
+    advance(PanGestureRecognizer::kVelocityWindow + kMoveInterval);
+    window_->handleTouch(finger, TouchPhase::Moved, last);
+    advance(kMoveInterval);
+    Point lift{last.x + releaseVelocity.x * float(kMoveInterval), last.y + releaseVelocity.y * float(kMoveInterval)};
+    window_->handleTouch(finger, TouchPhase::Ended, lift);
+}
+
+void TestDriver::advance(core::TimeInterval seconds) { manualLoop().advance(seconds); }
+
+bool TestDriver::settle(core::TimeInterval bound) {
+    for (core::TimeInterval waited = 0; waited <= bound; waited += kMoveInterval) {
+        std::uint64_t before = View::changeCount();
+        bool animating = View::animationsRunning();
+        advance(kMoveInterval);
+        if (!animating && !View::animationsRunning() && View::changeCount() == before) return true;
+    }
+    return false;
+}
+
+void TestDriver::finishAnimations() { View::finishAllAnimations(); }
+
+bool TestDriver::screenshot(const fs::path& path) { return display_.screenshot(path); }
+
+TestDriver::Comparison TestDriver::compareWithReference(const fs::path& reference, const Tolerance& tolerance) {
+    Comparison result;
+    display_.renderIfNeeded();
+    const GraphicsContext& frame = display_.frame();
+    if (updatingReferences()) {
+        result.matches = frame.writePng(reference);
+        result.message = result.matches ? "wrote " + reference.string() : "could not write " + reference.string();
+        return result;
+    }
+    auto actualPath = fs::temp_directory_path() /
+                      (reference.stem().string() + "-actual-" + std::to_string(::getpid()) + ".png");
+    auto expected = Image::fromFile(reference);
+    if (!expected) {
+        result.message = "no reference at " + reference.string() + "; TOVIX_UPDATE_REFERENCES=1 writes it";
+        return result;
+    }
+    int width = frame.pixelWidth(), height = frame.pixelHeight();
+    if (expected->pixelWidth() != width || expected->pixelHeight() != height) {
+        frame.writePng(actualPath);
+        result.message = "the frame is " + std::to_string(width) + "x" + std::to_string(height) + ", the reference " +
+                         std::to_string(expected->pixelWidth()) + "x" + std::to_string(expected->pixelHeight()) +
+                         "; frame written to " + actualPath.string();
+        return result;
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int d = channelDifference(frame.pixel(x, y), expected->pixel(x, y));
+            result.largestDifference = std::max(result.largestDifference, d);
+            if (d > tolerance.channel) ++result.differingPixels;
+        }
+    }
+    double share = width * height > 0 ? double(result.differingPixels) / (double(width) * height) : 0;
+    result.matches = share <= tolerance.differingShare;
+    if (!result.matches) {
+        frame.writePng(actualPath);
+        result.message = std::to_string(result.differingPixels) + " pixels differ from " + reference.string() +
+                         " (largest channel difference " + std::to_string(result.largestDifference) +
+                         "); frame written to " + actualPath.string();
+    }
+    return result;
+}
+
+}  // namespace ui

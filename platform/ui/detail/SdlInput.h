@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/core/Clock.h"
+#include "platform/ui/Forward.h"
+#include "platform/ui/Geometry.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+
+union SDL_Event;
+
+namespace ui::detail {
+
+// Turns SDL's input events into the window's: the left mouse button and every finger on a touch screen
+// are touches, the wheel and a trackpad's two-finger scrolling drag the scroll view under the pointer,
+// typed text goes to the window's first responder.
+class SdlInput {
+public:
+    // Points scrolled by one line of a mouse wheel.
+    static constexpr float kWheelLine = 40;
+    // A wheel drag ends after this long without a wheel event, with the speed of its last moves.
+    static constexpr core::TimeInterval kWheelRest = 0.05;
+    static constexpr int kMouseTouch = 0;
+
+    enum class Outcome { None, Close, Expose };
+
+    // `scale` is window pixels per point; `size` the window in points (touch-screen positions come as
+    // fractions of it).
+    SdlInput(std::shared_ptr<Window> window, float scale, Size size);
+    ~SdlInput();
+
+    Outcome handle(const SDL_Event& event);
+    // Called every frame: ends a wheel drag that has come to rest.
+    void frame(core::TimeInterval now);
+
+private:
+    struct WheelDrag {
+        std::weak_ptr<ScrollView> scroll;
+        Point finger;
+        std::deque<std::pair<core::TimeInterval, Point>> samples;
+    };
+
+    Point fromPixels(float x, float y) const { return {x / scale_, y / scale_}; }
+    void wheel(Point at, float dx, float dy);
+    void endWheel();
+    void cancelTouches();
+
+    std::shared_ptr<Window> window_;
+    float scale_;
+    Size size_;
+    bool mouseDown_ = false;
+    Point mouseAt_;
+    struct Finger {
+        int id;
+        Point at;
+    };
+    std::map<std::int64_t, Finger> fingers_;  // by SDL's finger id
+    int nextFinger_ = 1;
+    std::unique_ptr<WheelDrag> wheel_;
+};
+
+}  // namespace ui::detail

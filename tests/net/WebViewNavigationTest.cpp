@@ -48,14 +48,14 @@ TEST_F(WebViewNavigation, ATapOnALinkFollowsItAsALinkClicked) {
 TEST_F(WebViewNavigation, ALinkIsHighlightedWhileTheFingerRestsOnIt) {
     server.putHtml("/a.html", linkPage("Page A", "b.html", "<div style=\"height:2000px\"></div>"));
     ASSERT_TRUE(load("/a.html"));
-    const std::uint32_t before = rgb(snapshot()->pixel(4, 8));
+    const std::uint32_t before = shownAt({4, 8});
     window->handleTouch(1, ui::TouchPhase::Began, kOnLink);
-    const std::uint32_t touched = rgb(snapshot()->pixel(4, 8));
+    const std::uint32_t touched = shownAt({4, 8});
     EXPECT_NE(touched, before);
     EXPECT_LT(touched & 0xff, before & 0xff);  // darker
     // The scroll view takes the touch for a drag: the highlight goes and nothing is followed.
     for (float y = 8; y <= 80; y += 8) window->handleTouch(1, ui::TouchPhase::Moved, {10, y});
-    EXPECT_EQ(rgb(snapshot()->pixel(4, 8 - webView->scrollView()->contentOffset().y)), before);
+    EXPECT_EQ(shownAt({4, 8 - webView->scrollView()->contentOffset().y}), before);
     window->handleTouch(1, ui::TouchPhase::Ended, {10, 80});
     ASSERT_TRUE(settle());
     EXPECT_EQ(webView->title(), "Page A");
@@ -65,9 +65,7 @@ TEST_F(WebViewNavigation, ADragThatStartsOnALinkFollowsNothing) {
     server.putHtml("/a.html", linkPage("Page A", "b.html", "<div style=\"height:2000px\"></div>"));
     ASSERT_TRUE(load("/a.html"));
     takeLog();
-    window->handleTouch(1, ui::TouchPhase::Began, kOnLink);
-    for (float y = 8; y <= 80; y += 8) window->handleTouch(1, ui::TouchPhase::Moved, {10, y});
-    window->handleTouch(1, ui::TouchPhase::Ended, {10, 80});
+    driver->drag(nullptr, {kOnLink, {10, 30}, {10, 60}, {10, 90}});
     ASSERT_TRUE(settle());
     EXPECT_TRUE(takeLog().empty());
     EXPECT_EQ(webView->title(), "Page A");

@@ -56,12 +56,12 @@ TEST_F(WebViewPage, ImagesArriveAfterTheFirstDrawAndThePageIsLaidOutAgain) {
     std::uint32_t atFinish = 0;
     float heightAtFinish = 0;
     delegate->onFinish = [&](net::WebView& view) {
-        atFinish = rgb(snapshot()->pixel(50, 30));
+        atFinish = shownAt({50, 30});
         heightAtFinish = view.pageSize().height;
     };
     ASSERT_TRUE(load("/pic.html"));
     EXPECT_EQ(atFinish, 0xffffffu);  // not there yet
-    EXPECT_EQ(rgb(snapshot()->pixel(50, 30)), 0xff0000u);
+    EXPECT_EQ(shownAt({50, 30}), 0xff0000u);
     EXPECT_GT(webView->pageSize().height, heightAtFinish + 40);  // the text moved down below it
     EXPECT_EQ(server.requestCount("/red.png"), 1);
 }
@@ -80,7 +80,7 @@ TEST_F(WebViewPage, AnImageOrPlainTextAnswerShowsInAPageOfItsOwn) {
     ASSERT_TRUE(load("/photo.png"));
     EXPECT_EQ(webView->title(), "photo.png");
     EXPECT_EQ(webView->pageSize(), (ui::Size{320, 150}));
-    EXPECT_EQ(rgb(snapshot()->pixel(100, 75)), 0x0000ffu);
+    EXPECT_EQ(shownAt({100, 75}), 0x0000ffu);
 
     server.put("/notes.txt", {200, "text/plain; charset=iso-8859-1", "caf\xE9 <b>not bold</b>\n" + [] {
                   std::string line;
@@ -144,28 +144,9 @@ TEST_F(WebViewPage, ASmallPageLooksAsItsReference) {
         <ul><li>first</li><li>second</li></ul><img src="sq.png" width="40" height="20"></body></html>)");
     server.put("/sq.png", {200, "image/png", solidPng(4, 2, 0xff2060c0)});
     ASSERT_TRUE(load("/look.html"));
-    auto frame = snapshot(2);
-    const std::filesystem::path reference = std::filesystem::path(TOVIX_TEST_FIXTURES) / "web_view_reference.png";
-    if (std::getenv("TOVIX_UPDATE_REFERENCES")) {
-        ASSERT_TRUE(frame->writePng(reference));
-        return;
-    }
-    auto expected = ui::Image::fromFile(reference);
-    ASSERT_TRUE(expected) << "no reference at " << reference << "; TOVIX_UPDATE_REFERENCES=1 writes it";
-    ASSERT_EQ(expected->pixelWidth(), frame->pixelWidth());
-    ASSERT_EQ(expected->pixelHeight(), frame->pixelHeight());
-    int differing = 0;
-    for (int y = 0; y < frame->pixelHeight(); ++y)
-        for (int x = 0; x < frame->pixelWidth(); ++x) {
-            const std::uint32_t a = frame->pixel(x, y), b = expected->pixel(x, y);
-            for (int shift = 0; shift < 32; shift += 8)
-                if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 16) {
-                    ++differing;
-                    break;
-                }
-        }
-    const int total = frame->pixelWidth() * frame->pixelHeight();
-    EXPECT_LE(differing, total / 500) << "pixels differ from " << reference;
+    const auto comparison =
+        driver->compareWithReference(std::filesystem::path(TOVIX_TEST_FIXTURES) / "web_view_reference.png");
+    EXPECT_TRUE(comparison.matches) << comparison.message;
 }
 
 class CataloguePages : public WebViewTest {

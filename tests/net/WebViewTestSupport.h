@@ -6,9 +6,10 @@
 #include "platform/net/UrlRequest.h"
 #include "platform/net/WebView.h"
 #include "platform/net/WebViewDelegate.h"
-#include "platform/ui/Color.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/HeadlessDisplay.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,8 @@ public:
     net::WebViewError lastError;
 };
 
-// A window with a web view filling it, on a clean main run loop with a manual clock.
+// A window with a web view filling it, driven as a user would through the test driver, on a clean main
+// run loop with a manual clock.
 class WebViewTest : public ::testing::Test {
 protected:
     static constexpr core::TimeInterval kBound = 20;
@@ -65,6 +67,7 @@ protected:
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<net::WebView> webView;
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::unique_ptr<ui::TestDriver> driver;
 
     void SetUp() override {
         loop.useManualClock();
@@ -73,9 +76,11 @@ protected:
         webView = net::WebView::create({0, 0, 320, 480});
         window->addSubview(webView);
         webView->setDelegate(delegate);
+        driver = std::make_unique<ui::TestDriver>(window, 2);
         ui::View::flushPendingLayouts();
     }
     void TearDown() override {
+        driver.reset();
         webView.reset();
         window.reset();
         loop.cancelAll();
@@ -89,34 +94,12 @@ protected:
         webView->loadRequest({server.url(target)});
         return settle();
     }
-    void tap(ui::Point point) {
-        window->handleTouch(1, ui::TouchPhase::Began, point);
-        window->handleTouch(1, ui::TouchPhase::Ended, point);
-    }
+    void tap(ui::Point point) { driver->tap(nullptr, point); }
     std::vector<std::string> takeLog() { return std::exchange(delegate->log, {}); }
 
-    // What the window shows, drawn as a renderer does: backgrounds, then each view's content, then its
-    // subviews, at their frames and bounds.
-    std::unique_ptr<ui::GraphicsContext> snapshot(float scale = 1) {
-        ui::View::flushPendingLayouts();
-        auto context = std::make_unique<ui::GraphicsContext>(window->bounds().size, scale);
-        context->clear(ui::Color::whiteColor());
-        drawTree(*window, *context);
-        return context;
+    // What the window shows now, in points (the frame is at scale 2).
+    std::uint32_t shownAt(ui::Point point) {
+        driver->display().render();
+        return driver->display().frame().pixel(static_cast<int>(point.x * 2), static_cast<int>(point.y * 2)) & 0xffffff;
     }
-
-    static void drawTree(ui::View& view, ui::GraphicsContext& gc) {
-        if (view.isHidden()) return;
-        gc.save();
-        gc.translate(view.frame().x(), view.frame().y());
-        const ui::Rect local{0, 0, view.frame().width(), view.frame().height()};
-        gc.clip(local);
-        gc.fill(local, view.backgroundColor());
-        gc.translate(-view.bounds().x(), -view.bounds().y());
-        view.draw(gc, view.bounds());
-        for (auto& sub : view.subviews()) drawTree(*sub, gc);
-        gc.restore();
-    }
-
-    static std::uint32_t rgb(std::uint32_t argb) { return argb & 0xffffff; }
 };

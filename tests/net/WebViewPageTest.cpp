@@ -33,7 +33,7 @@ std::string solidPng(int width, int height, std::uint32_t argb) {
 class WebViewPage : public WebViewTest {};
 
 TEST_F(WebViewPage, AWidePageIsScaledDownToTheViewWhenAsked) {
-    server.putHtml("/wide.html", "<html><body style=\"margin:0\"><div style=\"width:960px; height:3000px\">wide</div></body></html>");
+    putHtml("/wide.html", "<html><body style=\"margin:0\"><div style=\"width:960px; height:3000px\">wide</div></body></html>");
     ASSERT_TRUE(load("/wide.html"));
     EXPECT_EQ(webView->pageSize().width, 960);
     EXPECT_EQ(webView->pageScale(), 1);
@@ -44,15 +44,15 @@ TEST_F(WebViewPage, AWidePageIsScaledDownToTheViewWhenAsked) {
     EXPECT_EQ(webView->scrollView()->contentSize(), (ui::Size{320, 1000}));
 
     // A page that fits is never scaled up.
-    server.putHtml("/narrow.html", "<html><body><p>narrow</p></body></html>");
+    putHtml("/narrow.html", "<html><body><p>narrow</p></body></html>");
     ASSERT_TRUE(load("/narrow.html"));
     EXPECT_EQ(webView->pageScale(), 1);
     EXPECT_EQ(webView->scrollView()->contentSize().width, 320);
 }
 
 TEST_F(WebViewPage, ImagesArriveAfterTheFirstDrawAndThePageIsLaidOutAgain) {
-    server.putHtml("/pic.html", "<html><body style=\"margin:0; background:#fff\"><img src=\"red.png\"><p id=\"after\">after</p></body></html>");
-    server.put("/red.png", {200, "image/png", solidPng(100, 60, 0xffff0000)});
+    putHtml("/pic.html", "<html><body style=\"margin:0; background:#fff\"><img src=\"red.png\"><p id=\"after\">after</p></body></html>");
+    put("/red.png", 200, "image/png", solidPng(100, 60, 0xffff0000));
     std::uint32_t atFinish = 0;
     float heightAtFinish = 0;
     delegate->onFinish = [&](net::WebView& view) {
@@ -63,38 +63,36 @@ TEST_F(WebViewPage, ImagesArriveAfterTheFirstDrawAndThePageIsLaidOutAgain) {
     EXPECT_EQ(atFinish, 0xffffffu);  // not there yet
     EXPECT_EQ(shownAt({50, 30}), 0xff0000u);
     EXPECT_GT(webView->pageSize().height, heightAtFinish + 40);  // the text moved down below it
-    EXPECT_EQ(server.requestCount("/red.png"), 1);
+    EXPECT_EQ(requestCount("/red.png"), 1);
 }
 
 TEST_F(WebViewPage, AMissingImageLeavesThePageAsItIs) {
-    server.putHtml("/pic.html", "<html><body><img src=\"gone.png\" width=\"40\" height=\"40\"><img src=\"bad.png\"><p>text</p></body></html>");
-    server.put("/bad.png", {200, "image/png", "not a png at all"});
+    putHtml("/pic.html", "<html><body><img src=\"gone.png\" width=\"40\" height=\"40\"><img src=\"bad.png\"><p>text</p></body></html>");
+    put("/bad.png", 200, "image/png", "not a png at all");
     ASSERT_TRUE(load("/pic.html"));
     EXPECT_EQ(takeLog(), (Strings{"should other " + server.url("/pic.html"), "start", "finish"}));
-    EXPECT_EQ(server.requestCount("/gone.png"), 1);
-    EXPECT_EQ(server.requestCount("/bad.png"), 1);
+    EXPECT_EQ(requestCount("/gone.png"), 1);
+    EXPECT_EQ(requestCount("/bad.png"), 1);
 }
 
 TEST_F(WebViewPage, AnImageOrPlainTextAnswerShowsInAPageOfItsOwn) {
-    server.put("/photo.png", {200, "image/png", solidPng(200, 150, 0xff0000ff)});
+    put("/photo.png", 200, "image/png", solidPng(200, 150, 0xff0000ff));
     ASSERT_TRUE(load("/photo.png"));
     EXPECT_EQ(webView->title(), "photo.png");
     EXPECT_EQ(webView->pageSize(), (ui::Size{320, 150}));
     EXPECT_EQ(shownAt({100, 75}), 0x0000ffu);
 
-    server.put("/notes.txt", {200, "text/plain; charset=iso-8859-1", "caf\xE9 <b>not bold</b>\n" + [] {
-                  std::string line;
-                  for (int i = 0; i < 100; ++i) line += "a long line ";
-                  return line;
-              }()});
+    std::string notes = "caf\xE9 <b>not bold</b>\n";
+    for (int i = 0; i < 100; ++i) notes += "a long line ";
+    put("/notes.txt", 200, "text/plain; charset=iso-8859-1", notes);
     ASSERT_TRUE(load("/notes.txt"));
     EXPECT_EQ(takeLog().back(), "finish");
     EXPECT_EQ(webView->pageSize().width, 320);  // long lines wrap
 }
 
 TEST_F(WebViewPage, APageInAnotherCharsetIsReadInIt) {
-    server.put("/latin.html", {200, "text/html", "<html><head><meta charset=\"ISO-8859-1\"><title>Caf\xE9</title></head></html>"});
-    server.put("/cyrillic.html", {200, "text/html; charset=windows-1251", "<title>\xCF\xF0\xE8\xE2\xE5\xF2</title>"});
+    put("/latin.html", 200, "text/html", "<html><head><meta charset=\"ISO-8859-1\"><title>Caf\xE9</title></head></html>");
+    put("/cyrillic.html", 200, "text/html; charset=windows-1251", "<title>\xCF\xF0\xE8\xE2\xE5\xF2</title>");
     ASSERT_TRUE(load("/latin.html"));
     EXPECT_EQ(webView->title(), "Caf\xC3\xA9");
     ASSERT_TRUE(load("/cyrillic.html"));
@@ -102,8 +100,8 @@ TEST_F(WebViewPage, APageInAnotherCharsetIsReadInIt) {
 }
 
 TEST_F(WebViewPage, ARefreshTagNavigatesWhenItsTimeComes) {
-    server.putHtml("/wait.html", "<html><head><meta http-equiv=\"refresh\" content=\"5; url=/there.html\"></head><body>wait</body></html>");
-    server.putHtml("/there.html", "<html><head><title>There</title></head><body>there</body></html>");
+    putHtml("/wait.html", "<html><head><meta http-equiv=\"refresh\" content=\"5; url=/there.html\"></head><body>wait</body></html>");
+    putHtml("/there.html", "<html><head><title>There</title></head><body>there</body></html>");
     ASSERT_TRUE(load("/wait.html"));
     takeLog();
     loop.advance(4.9);
@@ -122,19 +120,19 @@ TEST_F(WebViewPage, ARefreshTagNavigatesWhenItsTimeComes) {
 }
 
 TEST_F(WebViewPage, ATapOnASubmitButtonSendsItsGetForm) {
-    server.putHtml("/form.html", "<html><body style=\"margin:0\"><form action=\"/find\"><input type=\"hidden\" name=\"q\" value=\"big cats\">"
+    putHtml("/form.html", "<html><body style=\"margin:0\"><form action=\"/find\"><input type=\"hidden\" name=\"q\" value=\"big cats\">"
                                  "<input type=\"submit\" value=\"Search\" style=\"display:block; width:100px; height:30px\"></form></body></html>");
-    server.putHtml("/find", "<html><head><title>Found</title></head><body>found</body></html>");
+    putHtml("/find", "<html><head><title>Found</title></head><body>found</body></html>");
     ASSERT_TRUE(load("/form.html"));
     takeLog();
     tap({20, 15});
     ASSERT_TRUE(settle());
     EXPECT_EQ(takeLog(), (Strings{"should form " + server.url("/find?q=big+cats"), "start", "finish"}));
-    EXPECT_EQ(server.requestCount("/find?q=big+cats"), 1);
+    EXPECT_EQ(requestCount("/find?q=big+cats"), 1);
 }
 
 TEST_F(WebViewPage, ASmallPageLooksAsItsReference) {
-    server.putHtml("/look.html", R"(<html><head><style>
+    putHtml("/look.html", R"(<html><head><style>
         body { margin: 10px; font-family: sans-serif; font-size: 16px; background: #f0f0e8; }
         h1 { font-size: 22px; color: #124; }
         .box { border: 2px solid #c33; border-radius: 6px; padding: 8px; background: #fff; }
@@ -142,7 +140,7 @@ TEST_F(WebViewPage, ASmallPageLooksAsItsReference) {
         </style></head><body><h1>Reference page</h1><div class="box">A box with a <a href="x">link</a>
         and <b>bold</b> and <i>italic</i> text that wraps onto a second line.</div>
         <ul><li>first</li><li>second</li></ul><img src="sq.png" width="40" height="20"></body></html>)");
-    server.put("/sq.png", {200, "image/png", solidPng(4, 2, 0xff2060c0)});
+    put("/sq.png", 200, "image/png", solidPng(4, 2, 0xff2060c0));
     ASSERT_TRUE(load("/look.html"));
     const auto comparison =
         driver->compareWithReference(std::filesystem::path(TOVIX_TEST_FIXTURES) / "web_view_reference.png");

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PageServer.h"
+#include "ImageServer.h"
+#include "TestHttpServer.h"
 
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlRequest.h"
@@ -63,7 +64,7 @@ protected:
     static constexpr core::TimeInterval kBound = 20;
 
     core::RunLoop& loop = core::RunLoop::main();
-    PageServer server;
+    ImageServer server;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<net::WebView> webView;
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
@@ -85,6 +86,19 @@ protected:
         window.reset();
         loop.cancelAll();
     }
+
+    void put(const std::string& target, int status, const std::string& type, std::string_view body,
+             std::string headers = {}) {
+        server.serve(target, {status, type, std::vector<std::uint8_t>(body.begin(), body.end()), false, std::move(headers)});
+    }
+    void putHtml(const std::string& target, std::string_view html) { put(target, 200, "text/html", html); }
+    void putRedirect(const std::string& target, const std::string& location, int status = 302) {
+        put(target, status, "text/plain", "moved", "Location: " + location + "\r\n");
+    }
+    // Asked for, it is not answered until the test ends.
+    void hold(const std::string& target) { server.hold(target); }
+    int requestCount(const std::string& target) const { return server.requestsFor(target); }
+    static std::string closedUrl() { return "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/"; }
 
     // Until no load runs and the page shown has its images and its last layout.
     bool settle() {

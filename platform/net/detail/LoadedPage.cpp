@@ -107,7 +107,10 @@ void LoadedPage::layout(int width, int height) {
 }
 
 void LoadedPage::resize(int width, int height) {
-    if (width != width_ || height != height_) layout(width, height);
+    // Only the width moves the text about; a taller or shorter view (a bar sliding away) shows more or
+    // less of the same layout.
+    if (width != width_) layout(width, height);
+    else height_ = height;
 }
 
 void LoadedPage::laidOut(std::shared_ptr<const PageSnapshot> snapshot) {

@@ -36,5 +36,24 @@ class ActivityIndicator;
 enum class ControlState : unsigned;
 enum class ControlEvent : unsigned;
 enum class ActivityIndicatorStyle;
+class BarItem;
+class BarButtonItem;
+class TabBarItem;
+class NavigationItem;
+class NavigationBar;
+class Toolbar;
+class TabBar;
+class TabBarDelegate;
+class ViewController;
+class NavigationController;
+class NavigationControllerDelegate;
+class TabBarController;
+class InterfaceOwner;
+class InterfaceFile;
+class ViewClassRegistry;
+class Application;
+class ApplicationDelegate;
+struct TextAttributes;
+enum class BarStyle;
 
 }  // namespace ui

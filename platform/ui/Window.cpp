@@ -1,8 +1,10 @@
 #include "platform/ui/Window.h"
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
 
 #include <cmath>
 
@@ -102,6 +104,67 @@ bool Window::statusBarTapped() {
     collectScrollsToTop(self, candidates);
     if (candidates.size() != 1) return false;
     return candidates.front()->scrollToTop();
+}
+
+// --- controllers
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (controller == root_) return;
+    auto self = shared_from_this();
+    auto old = std::move(root_);
+    root_ = std::move(controller);
+    ViewController::swapAtOnce(old, root_, visible_, [this, &old] {
+        if (old && old->isViewLoaded() && old->view()->superview().get() == this) old->view()->removeFromSuperview();
+        if (!root_) return;
+        auto view = root_->view();
+        view->setFrame(frameForController(*root_));
+        insertSubview(view, 0);
+    });
+}
+
+void Window::makeKeyAndVisible() {
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    setHidden(false);
+    Application::sharedApplication()->setKeyWindow(self);
+    if (visible_) return;
+    visible_ = true;
+    if (root_) {
+        root_->beginAppearanceTransition(true, false);
+        root_->endAppearanceTransition();
+    }
+}
+
+bool Window::isKeyWindow() const { return Application::sharedApplication()->keyWindow().get() == this; }
+
+Rect Window::frameForController(const ViewController& controller) const {
+    if (controller.wantsFullScreenLayout()) return bounds();
+    float top = Application::sharedApplication()->statusBarHeight();
+    return {0, top, bounds().width(), bounds().height() - top};
+}
+
+std::vector<std::shared_ptr<ViewController>> Window::presentedControllers() const {
+    std::vector<std::shared_ptr<ViewController>> live;
+    for (auto& weak : presented_) {
+        if (auto controller = weak.lock()) live.push_back(controller);
+    }
+    return live;
+}
+
+void Window::layoutControllerViews() {
+    auto self = shared_from_this();
+    if (root_ && root_->isViewLoaded()) root_->view()->setFrame(frameForController(*root_));
+    for (auto& controller : presentedControllers()) {
+        if (controller->isViewLoaded()) controller->view()->setFrame(frameForController(*controller));
+    }
+}
+
+void Window::addPresented(const std::shared_ptr<ViewController>& controller) { presented_.push_back(controller); }
+
+void Window::removePresented(const ViewController* controller) {
+    std::erase_if(presented_, [controller](auto& weak) {
+        auto live = weak.lock();
+        return !live || live.get() == controller;
+    });
 }
 
 }  // namespace ui

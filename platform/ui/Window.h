@@ -5,10 +5,14 @@
 #include "platform/ui/View.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace ui {
+
+class ViewController;
 
 // The root of a tree on screen, and where touches come in. A touch that goes down is hit-tested once;
 // its view and the gesture recognisers of that view and of every view above it then get all of its
@@ -35,7 +39,29 @@ public:
     std::shared_ptr<Responder> firstResponder() const { return firstResponder_.lock(); }
     void setFirstResponder(std::weak_ptr<Responder> responder) { firstResponder_ = std::move(responder); }
 
+    // --- controllers
+    // The window keeps its root controller; the root's view becomes the window's first subview, below
+    // the status bar (or over the whole window for a full-screen layout). Once the window is visible the
+    // old root disappears and the new one appears.
+    const std::shared_ptr<ViewController>& rootViewController() const { return root_; }
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+    // Shows the window, makes it the application's key window and brings its root controller on screen.
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+    bool isVisible() const { return visible_; }
+    // Where a controller's view goes in the window.
+    Rect frameForController(const ViewController& controller) const;
+    // The controllers shown modally over the root, bottom to top.
+    std::vector<std::shared_ptr<ViewController>> presentedControllers() const;
+    // The root's and the presented controllers' views anew, after the status bar or the orientation
+    // changed.
+    void layoutControllerViews();
+
 private:
+    friend class ViewController;
+    void addPresented(const std::shared_ptr<ViewController>& controller);
+    void removePresented(const ViewController* controller);
+
     struct LastTap {
         core::TimeInterval time;
         Point location;
@@ -50,6 +76,9 @@ private:
     std::set<int> ignored_;  // touches refused because of an exclusive-touch view
     std::optional<LastTap> lastTap_;
     std::weak_ptr<Responder> firstResponder_;
+    std::shared_ptr<ViewController> root_;
+    std::vector<std::weak_ptr<ViewController>> presented_;
+    bool visible_ = false;
 };
 
 }  // namespace ui

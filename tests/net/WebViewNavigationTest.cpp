@@ -268,6 +268,17 @@ TEST_F(WebViewNavigation, TheViewAndItsDelegateMayGoAwayWhileALoadRuns) {
     SUCCEED();
 }
 
+TEST_F(WebViewNavigation, AFragmentOfThePageShownOnlyScrollsToIt) {
+    putHtml("/long.html", linkPage("Long", "#end", "<div style=\"height:3000px\"></div><p id=\"end\">end</p>"));
+    ASSERT_TRUE(load("/long.html"));
+    takeLog();
+    tap(kOnLink);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(takeLog(), (Strings{"should link " + server.url("/long.html#end")}));
+    EXPECT_GT(webView->scrollView()->contentOffset().y, 2500);
+    EXPECT_EQ(requestCount("/long.html"), 1);
+}
+
 TEST_F(WebViewNavigation, ARemotePageNeverLeadsToAFile) {
     putHtml("/a.html", linkPage("Page A", "file:///etc/hostname"));
     putRedirect("/to-file", "file:///etc/hostname");

@@ -44,7 +44,6 @@ struct WebView::State {
     std::uint64_t asks = 0;
     UrlRequest lastRequest;  // what reload loads while no page is shown
     std::shared_ptr<core::Timer> refresh;
-    int laidOutWidth = 0, laidOutHeight = 0;
 };
 
 WebView::WebView(const ui::Rect& frame) : View(frame), state_(std::make_unique<State>()) {
@@ -177,8 +176,6 @@ void WebView::begin(const UrlRequest& request, WebViewNavigationType type, int h
         if (auto view = weak.lock()) view->failed(id, error);
     };
     state_->load->loader = detail::PageLoader::start(request, allowFiles, width, height, std::move(callbacks));
-    state_->laidOutWidth = width;
-    state_->laidOutHeight = height;
 }
 
 void WebView::failed(std::uint64_t id, const WebViewError& error) {

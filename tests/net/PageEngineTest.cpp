@@ -130,6 +130,7 @@ TEST(PageEngine, MalformedAndHostileInputLaysOutWithoutHarm) {
         Laid laid = layOut(html, "file:///nonexistent/page.html");
         ASSERT_TRUE(laid.page);
         EXPECT_GE(laid.page->size.width, 320);
+        EXPECT_LE(laid.page->size.height, net::detail::DisplayList::kMaxHeight);
     }
 }
 

@@ -297,7 +297,7 @@ std::shared_ptr<const PageSnapshot> PageEngine::layout(int width, int height) {
     page->layoutWidth = width;
     page->viewportHeight = std::max(height, 1);
     page->size = {static_cast<float>(std::max(impl_->document->width(), width)),
-                  static_cast<float>(std::max(impl_->document->height(), 0))};
+                  std::min(static_cast<float>(std::max(impl_->document->height(), 0)), DisplayList::kMaxHeight)};
     impl_->container.beginRecording(page->displayList);
     impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(&page->displayList), 0, 0, nullptr);
     impl_->container.endRecording();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Device.h"
 
+#include <cstdlib>
 #include <string_view>
 
 const char* CommandLine::usage() {
@@ -14,6 +15,9 @@ const char* CommandLine::usage() {
            "                           (default $TOVIX_HOME, else $XDG_DATA_HOME/tovix)\n"
            "  --device iphone|ipad     the device to be (default iphone)\n"
            "  --scale 1|2              the screen's pixels per point (default 1)\n"
+           "  --headless               run without a window\n"
+           "  --screenshot FILE        write what the window shows to the PNG FILE and exit\n"
+           "  --at SECONDS             when to take the screenshot (default 3)\n"
            "  --catalogue URL          the catalogue server (TOVIX_CATALOGUE_URL)\n"
            "  --config URL             the advertising configuration server (TOVIX_CONFIG_URL)\n"
            "  --file-host NAME         the file-hosting site's name (TOVIX_FILE_HOST)\n"
@@ -45,6 +49,21 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
             cl.version = true;
         } else if (arg == "--verbose") {
             cl.verbose = true;
+        } else if (arg == "--headless") {
+            cl.headless = true;
+        } else if (arg == "--screenshot" || arg == "--at") {
+            const char* v = value();
+            if (!v) return std::nullopt;
+            if (arg == "--screenshot") {
+                cl.screenshot = v;
+            } else {
+                char* end = nullptr;
+                cl.at = std::strtod(v, &end);
+                if (end == v || *end || !(cl.at >= 0) || cl.at > 3600) {
+                    error = "--at wants a number of seconds";
+                    return std::nullopt;
+                }
+            }
         } else if (arg == "--device" || arg == "--scale") {
             const char* v = value();
             if (!v) return std::nullopt;

@@ -14,6 +14,9 @@ struct CommandLine {
     std::optional<std::string> home;
     std::optional<std::string> device;  // "iphone" or "ipad"
     std::optional<double> scale;        // 1 or 2
+    bool headless = false;              // no window
+    std::optional<std::string> screenshot;  // write what the window shows to this PNG, then exit
+    double at = 3;                      // seconds after the launch for the screenshot
     std::vector<std::string> defaults;  // "defaults read|write KEY [VALUE]"
     Settings settings;
 

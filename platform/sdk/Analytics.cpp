@@ -1,7 +1,7 @@
 #include "platform/sdk/Analytics.h"
 
-#include "platform/core/ApplicationNotification.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/ApplicationNotifications.h"
 
 namespace sdk {
 namespace {
@@ -37,9 +37,9 @@ void Analytics::startSession(const std::string& apiKey) {
     t.sessions = 1;
     t.inSession = true;
     auto& center = core::NotificationCenter::defaultCenter();
-    center.addObserver(&t, core::ApplicationNotification::didEnterBackground, endSession);
-    center.addObserver(&t, core::ApplicationNotification::willTerminate, endSession);
-    center.addObserver(&t, core::ApplicationNotification::didBecomeActive, beginSessionAfterPause);
+    center.addObserver(&t, ui::ApplicationNotifications::didEnterBackground, endSession);
+    center.addObserver(&t, ui::ApplicationNotifications::willTerminate, endSession);
+    center.addObserver(&t, ui::ApplicationNotifications::didBecomeActive, beginSessionAfterPause);
 }
 
 std::optional<std::string> Analytics::apiKey() {

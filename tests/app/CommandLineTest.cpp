@@ -30,11 +30,24 @@ TEST(CommandLine, FlagsOverrideTheSettings) {
 TEST(CommandLine, MistakesAreRefusedWithAReason) {
     for (std::vector<const char*> args : std::vector<std::vector<const char*>>{
              {"--bogus"}, {"--catalogue"}, {"--fallback-ad-ids", "ONLYONE"}, {"--fallback-ad-ids", "A,B,C"},
-             {"defaults"}, {"defaults", "write", "key"}, {"defaults", "remove", "key"}}) {
+             {"defaults"}, {"defaults", "write", "key"}, {"--at", "soon"}, {"--at", "-1"}, {"--device", "android"},
+             {"--scale", "3"}, {"defaults", "remove", "key"}}) {
         std::string error;
         EXPECT_FALSE(parse(args, error)) << args[0];
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(CommandLine, ScreenshotAndDisplayFlags) {
+    std::string error;
+    auto cl = parse({"--device", "ipad", "--scale", "2", "--screenshot", "/tmp/s.png", "--at", "1.5", "--headless"},
+                    error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->device, "ipad");
+    EXPECT_EQ(cl->scale, 2.0);
+    EXPECT_EQ(cl->screenshot, "/tmp/s.png");
+    EXPECT_EQ(cl->at, 1.5);
+    EXPECT_TRUE(cl->headless);
 }
 
 TEST(CommandLine, DefaultsCommandKeepsItsWords) {

@@ -1,11 +1,11 @@
-#include "platform/core/ApplicationNotification.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Analytics.h"
+#include "platform/ui/ApplicationNotifications.h"
 
 #include <gtest/gtest.h>
 
-using core::ApplicationNotification;
+using ui::ApplicationNotifications;
 using sdk::AdNetwork;
 using sdk::Analytics;
 
@@ -25,7 +25,7 @@ protected:
 }  // namespace
 
 TEST_F(SdkStandInTest, AnalyticsCountsSessionsAcrossTheLifecycle) {
-    post(ApplicationNotification::didBecomeActive);  // before the start: not watched yet
+    post(ApplicationNotifications::didBecomeActive);  // before the start: not watched yet
     EXPECT_EQ(Analytics::sessionCount(), 0);
     EXPECT_EQ(Analytics::description(), "analytics: not started");
 
@@ -35,26 +35,26 @@ TEST_F(SdkStandInTest, AnalyticsCountsSessionsAcrossTheLifecycle) {
     EXPECT_EQ(Analytics::sessionCount(), 1);
 
     // Launch goes on to become active; an interruption (resign, then active again) is the same session.
-    post(ApplicationNotification::didBecomeActive);
-    post(ApplicationNotification::willResignActive);
-    post(ApplicationNotification::didBecomeActive);
+    post(ApplicationNotifications::didBecomeActive);
+    post(ApplicationNotifications::willResignActive);
+    post(ApplicationNotifications::didBecomeActive);
     EXPECT_EQ(Analytics::sessionCount(), 1);
 
     // A trip to the background ends it; coming back begins the next.
-    post(ApplicationNotification::willResignActive);
-    post(ApplicationNotification::didEnterBackground);
+    post(ApplicationNotifications::willResignActive);
+    post(ApplicationNotifications::didEnterBackground);
     EXPECT_FALSE(Analytics::isInSession());
-    post(ApplicationNotification::willEnterForeground);
-    post(ApplicationNotification::didBecomeActive);
+    post(ApplicationNotifications::willEnterForeground);
+    post(ApplicationNotifications::didBecomeActive);
     EXPECT_EQ(Analytics::sessionCount(), 2);
     EXPECT_EQ(Analytics::description(), "analytics: key TOVIX0DEMO0ANALYTICS, 2 sessions, in session");
 
-    post(ApplicationNotification::willTerminate);
+    post(ApplicationNotifications::willTerminate);
     EXPECT_EQ(Analytics::description(), "analytics: key TOVIX0DEMO0ANALYTICS, 2 sessions, between sessions");
 
     // Reset stops the watching too.
     Analytics::resetForTesting();
-    post(ApplicationNotification::didBecomeActive);
+    post(ApplicationNotifications::didBecomeActive);
     EXPECT_EQ(Analytics::sessionCount(), 0);
 }
 

@@ -1,0 +1,315 @@
+#include "catalogue/JXViewController.h"
+
+#include "app/Flags.h"
+#include "app/Settings.h"
+#include "app/UITabBarControllerHidable.h"
+#include "catalogue/JXBroView.h"
+#include "catalogue/JXCollectionView.h"
+#include "catalogue/VQFavorites.h"
+#include "platform/core/Device.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Url.h"
+#include "platform/kit/PullToRefreshHeader.h"
+#include "platform/net/WebView.h"
+#include "platform/ui/Autoresizing.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LineBreakMode.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TabBarController.h"
+#include "viewer/siteView.h"
+
+#include <cmath>
+
+namespace {
+
+std::shared_ptr<const ui::Image> resizableImage(const char* name, ui::EdgeInsets caps) {
+    auto image = ui::Image::named(name);
+    return image ? image->resizable(caps) : nullptr;
+}
+
+// A plain page with a Done button, in a navigation controller of its own: how the help page shows.
+std::shared_ptr<ui::NavigationController> makeHelpBrowser(const std::string& url) {
+    auto page = std::make_shared<ui::ViewController>();
+    auto web = net::WebView::create();
+    web->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    page->setView(web);
+    auto browser = std::make_shared<ui::NavigationController>(page);
+    auto done = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Done);
+    std::weak_ptr<ui::NavigationController> weakBrowser = browser;
+    done->setTarget(weakBrowser, [weakBrowser](ui::BarButtonItem&) {
+        if (auto b = weakBrowser.lock()) b->dismissModalViewControllerAnimated(true);
+    });
+    page->navigationItem()->setRightBarButtonItem(done);
+    web->loadRequest(net::UrlRequest{.url = url});
+    return browser;
+}
+
+}  // namespace
+
+JXViewController::JXViewController(std::string nibName)
+    : JXViewController(std::move(nibName), Settings::current().catalogueBaseURL + kMainFeedPath, "Tovix") {
+    auto help = ui::Button::create(ui::Rect(0, 2, 35, 30));
+    help->setBackgroundImage(resizableImage("button.png", {10, 4, 2, 4}), ui::ControlState::Normal);
+    help->setImage(ui::Image::named("question_small.png"), ui::ControlState::Normal);
+    help->addTarget(alive_, [this](ui::Control&) { loadHelp(); }, ui::ControlEvent::TouchUpInside);
+    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(help));
+}
+
+JXViewController::JXViewController(std::string nibName, std::string sourceURL)
+    : JXViewController(std::move(nibName), std::move(sourceURL), "") {}
+
+JXViewController::JXViewController(std::string nibName, std::string sourceURL, std::string title)
+    : ui::ViewController(std::move(nibName)) {
+    // The fetcher's delegate is set when the view loads, before its first request: no shared_ptr to
+    // the screen exists while it is being made.
+    vqPaginator_ = VQPaginator::create(kPageSize, std::move(sourceURL), {});
+    setTitle(std::move(title));
+}
+
+JXViewController::~JXViewController() {
+    // Answers still under way and delayed ends of loading reach no screen.
+    clearGridDelegates();
+    if (vqPaginator_) vqPaginator_->setDelegate({});
+}
+
+template <class T>
+std::weak_ptr<T> JXViewController::weakSelf() {
+    auto self = std::static_pointer_cast<JXViewController>(weak_from_this().lock());
+    return std::static_pointer_cast<T>(self);
+}
+
+void JXViewController::setVqPaginator(std::shared_ptr<VQPaginator> paginator) {
+    vqPaginator_ = std::move(paginator);
+    if (vqPaginator_) vqPaginator_->setDelegate(weakSelf<kit::PageFetcherDelegate>());
+}
+
+void JXViewController::loadHelp() {
+    if (!adsStarted) return;
+    presentModalViewController(makeHelpBrowser(Settings::current().catalogueBaseURL + kHelpPath), true);
+}
+
+void JXViewController::clearGridDelegates() {
+    if (auto header = refreshHeader()) header->setDelegate({});
+    if (!collectionView_) return;
+    collectionView_->setDelegate({});
+    collectionView_->setCollectionViewDelegate({});
+    collectionView_->setCollectionViewDataSource({});
+}
+
+void JXViewController::viewDidUnload() {
+    ui::ViewController::viewDidUnload();
+    clearGridDelegates();
+    collectionView_.reset();
+}
+
+void JXViewController::viewWillAppear(bool animated) { ui::ViewController::viewWillAppear(animated); }
+
+void JXViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    setTabBarHidden(tabBarController(), barsHidden, false);
+}
+
+void JXViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    const auto& root = view();
+    root->setBackgroundColor(ui::Color::patternImageNamed("BackgroundPattern.png"));
+
+    const ui::Rect rootFrame = root->frame();
+    collectionView_ = std::make_shared<JXCollectionView>(ui::Rect(0, 0, rootFrame.size.width, rootFrame.size.height));
+    root->addSubview(collectionView_);
+    collectionView_->setCollectionViewDelegate(weakSelf<JXCollectionViewDelegate>());
+    collectionView_->setCollectionViewDataSource(weakSelf<JXCollectionViewDataSource>());
+    collectionView_->setDelegate(weakSelf<ui::ScrollViewDelegate>());
+    collectionView_->setBackgroundColor(ui::Color::clear());
+    collectionView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+
+    if (core::Device::current().userInterfaceIdiom() == core::Device::Idiom::Pad) {
+        collectionView_->setNumColsPortrait(4);
+        collectionView_->setNumColsLandscape(5);
+    } else {
+        collectionView_->setNumColsPortrait(2);
+        collectionView_->setNumColsLandscape(4);
+    }
+
+    auto loading = ui::Label::create(collectionView_->bounds());
+    loading->setText("Loading...");
+    loading->setTextAlignment(ui::TextAlignment::Center);
+    collectionView_->setLoadingView(loading);
+
+    const auto navigation = navigationController();
+    if (auto content = getContentView(tabBarController()); content && navigation) {
+        ui::Rect frame = navigation->view()->bounds();
+        frame.size.height += kTabBarRoom;
+        content->setFrame(frame);
+    }
+
+    const std::shared_ptr<ui::NavigationBar> bar = navigation ? navigation->navigationBar() : nullptr;
+    const ui::Size barSize = bar ? bar->frame().size : ui::Size{};
+    auto titleLabel = ui::Label::create(ui::Rect(0, 0, std::trunc(barSize.width), std::trunc(barSize.height)));
+    titleLabel->setBackgroundColor(ui::Color::clear());
+    titleLabel->setTextColor(ui::Color::blackColor());
+    titleLabel->setText("\t\t\t\t\t\t\t" + title());
+    titleLabel->setFont(ui::Font::named("HelveticaNeue", 26));
+    titleLabel->setTextAlignment(ui::TextAlignment::Center);
+    navigationItem()->setTitleView(titleLabel);
+
+    vqPaginator_->setDelegate(weakSelf<kit::PageFetcherDelegate>());
+    vqPaginator_->fetchFirstPage();
+
+    if (bar) {
+        const auto& background = bar->backgroundView();
+        background->setImage(resizableImage("navbar_background.png", {1, 1, 1, 1}));
+        auto strip = ui::ImageView::create(ui::Rect(0, 44, barSize.width, 2));
+        strip->setBackgroundColor(ui::Color::patternImageNamed("navbar_shadow.png"));
+        background->addSubview(strip);
+    }
+
+    auto header = kit::PullToRefreshHeader::create(collectionView_);
+    header->setDelegate(weakSelf<kit::PullToRefreshHeaderDelegate>());
+    header->setTag(kRefreshHeaderTag);
+    collectionView_->addSubview(header);
+    header->setState(kit::PullToRefreshHeader::State::Loading);
+}
+
+long JXViewController::numberOfViewsInCollectionView(JXCollectionView&) { return long(items_.size()); }
+
+std::shared_ptr<JXCollectionViewCell> JXViewController::viewAtIndex(JXCollectionView& grid, long index) {
+    if (index < 0 || index >= long(items_.size())) return nullptr;
+    const core::Value& item = items_[std::size_t(index)];
+    auto tile = std::dynamic_pointer_cast<JXBroView>(grid.dequeueReusableViewWithIdentifier(kCellIdentifier));
+    if (!tile) {
+        tile = JXBroView::create(ui::Rect());
+        tile->setReuseIdentifier(kCellIdentifier);
+    }
+    const bool starred = VQFavorites::sharedInstance()->isInFavorites(item["VID"].description());
+    tile->fillViewWithObject(item);
+    tile->favImage()->setSelected(starred);
+    // A pooled tile comes back with its recognisers' delegates cleared; without this its first tap
+    // would not select it.
+    const auto& recognizers = tile->gestureRecognizers();
+    if (!recognizers.empty() && !recognizers.front()->delegate()) {
+        auto self = std::static_pointer_cast<JXCollectionView>(grid.shared_from_this());
+        recognizers.front()->setDelegate(std::weak_ptr<ui::GestureRecognizerDelegate>(self));
+    }
+    return tile;
+}
+
+float JXViewController::heightForViewAtIndex(long index) {
+    if (index < 0 || index >= long(items_.size()) || !collectionView_) return 0;
+    return JXBroView::heightForViewWithObject(items_[std::size_t(index)], collectionView_->colWidth());
+}
+
+void JXViewController::didSelectView(JXCollectionView&, JXCollectionViewCell&, long index) {
+    if (index < 0 || index >= long(items_.size())) return;
+    const auto navigation = navigationController();
+    if (!navigation) return;
+    // The identifier comes from the server: encoded, so that it stays one query value.
+    const std::string vid = items_[std::size_t(index)]["VID"].description();
+    const std::string url =
+        Settings::current().catalogueBaseURL + kVideoPagePath + core::Url::percentEncodeQueryValue(vid);
+    navigation->pushViewController(std::make_shared<siteView>(url), true);
+}
+
+void JXViewController::expand() {
+    if (barsHidden) return;
+    ui::View::beginAnimations();
+    barsHidden = 1;
+    setTabBarHidden(tabBarController(), true, true);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, true);
+    ui::View::commitAnimations();
+}
+
+void JXViewController::contract() {
+    if (!barsHidden) return;
+    ui::View::beginAnimations();
+    barsHidden = 0;
+    setTabBarHidden(tabBarController(), false, true);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, true);
+    ui::View::commitAnimations();
+}
+
+void JXViewController::commitChangesDueToScroll(ui::ScrollView& scrollView) {
+    const float y = scrollView.contentOffset().y;
+    const float step = lastContentOffset_ - y;
+    lastContentOffset_ = y;
+    if (!scrollView.isTracking() || std::abs(std::trunc(step)) < kBarStep) return;
+    if (startContentOffset_ - y < 0)
+        expand();
+    else
+        contract();
+}
+
+void JXViewController::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
+    startContentOffset_ = lastContentOffset_ = scrollView.contentOffset().y;
+}
+
+void JXViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (auto header = refreshHeader()) header->scrollViewDidScroll(scrollView);
+    commitChangesDueToScroll(scrollView);
+}
+
+bool JXViewController::detectEndofScroll() {
+    if (!collectionView_) return false;
+    const JXCollectionView& grid = *collectionView_;
+    return grid.contentOffset().y + grid.bounds().size.height - grid.contentInset().bottom > grid.contentSize().height;
+}
+
+void JXViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+    if (auto header = refreshHeader()) header->scrollViewDidEndDragging(scrollView);
+    if (detectEndofScroll() && !vqPaginator_->reachedLastPage()) vqPaginator_->fetchNextPage();
+    commitChangesDueToScroll(scrollView);
+}
+
+void JXViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) { commitChangesDueToScroll(scrollView); }
+
+bool JXViewController::scrollViewShouldScrollToTop(ui::ScrollView&) {
+    contract();
+    return true;
+}
+
+std::shared_ptr<kit::PullToRefreshHeader> JXViewController::refreshHeader() const {
+    if (!collectionView_) return nullptr;
+    // Among the grid's own subviews only: a tile's star carries its video's number as its tag.
+    for (const auto& subview : collectionView_->subviews())
+        if (subview->tag() == kRefreshHeaderTag)
+            if (auto header = std::dynamic_pointer_cast<kit::PullToRefreshHeader>(subview)) return header;
+    return nullptr;
+}
+
+void JXViewController::endHeaderLoadingLater() {
+    auto header = refreshHeader();
+    if (!header) return;
+    std::weak_ptr<kit::PullToRefreshHeader> weakHeader = header;
+    core::RunLoop::main().performAfter(kEndLoadingDelay, weakHeader, [weakHeader] {
+        if (auto h = weakHeader.lock()) h->endLoading();
+    });
+}
+
+void JXViewController::didReceivePage(kit::PageFetcher&, const core::Array& items) {
+    for (const core::Value& item : items) {
+        items_.push_back(item);
+        if (collectionView_) collectionView_->appendView();
+    }
+    endHeaderLoadingLater();
+}
+
+void JXViewController::didReset(kit::PageFetcher&) {
+    items_.clear();
+    if (collectionView_) collectionView_->reloadData();
+}
+
+void JXViewController::didFailPage(kit::PageFetcher&) { endHeaderLoadingLater(); }
+
+void JXViewController::didRequestRefresh(kit::PullToRefreshHeader&) {
+    contract();
+    vqPaginator_->fetchFirstPage();
+}

@@ -1,0 +1,5 @@
+#include "catalogue/VQFavViewController.h"
+
+VQFavViewController::VQFavViewController(std::string nibName) : ui::ViewController(std::move(nibName)) {
+    setTitle("Favorites");
+}

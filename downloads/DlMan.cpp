@@ -1,0 +1,5 @@
+#include "downloads/DlMan.h"
+
+#include "platform/core/SharedInstance.h"
+
+const std::shared_ptr<DlMan>& DlMan::sharedInstance() { return core::SharedInstance<DlMan>::get(); }

@@ -44,7 +44,6 @@ struct WebView::State {
     std::uint64_t asks = 0;
     UrlRequest lastRequest;  // what reload loads while no page is shown
     std::shared_ptr<core::Timer> refresh;
-    int laidOutWidth = 0, laidOutHeight = 0;
 };
 
 WebView::WebView(const ui::Rect& frame) : View(frame), state_(std::make_unique<State>()) {
@@ -177,8 +176,6 @@ void WebView::begin(const UrlRequest& request, WebViewNavigationType type, int h
         if (auto view = weak.lock()) view->failed(id, error);
     };
     state_->load->loader = detail::PageLoader::start(request, allowFiles, width, height, std::move(callbacks));
-    state_->laidOutWidth = width;
-    state_->laidOutHeight = height;
 }
 
 void WebView::failed(std::uint64_t id, const WebViewError& error) {
@@ -274,7 +271,8 @@ void WebView::updateContentSize() {
     if (scalesPageToFit_ && width > 0 && size.width > width) scale = width / size.width;
     if (scale != doc.scale()) doc.setPage(doc.page(), state_->page ? state_->page->images() : nullptr, scale);
     const ui::Size shown{size.width * scale, size.height * scale};
-    doc.setFrame({0, 0, shown.width, shown.height});
+    // The page's canvas fills the view even where the page is shorter.
+    doc.setFrame({0, 0, shown.width, std::max(shown.height, bounds().height())});
     state_->scrollView->setContentSize(shown);
 }
 

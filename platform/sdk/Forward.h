@@ -2,6 +2,7 @@
 
 namespace sdk {
 
+class AdBrowserViewController;
 class AdNetwork;
 class Analytics;
 

@@ -53,7 +53,7 @@ struct ImageServerSession {
                 if (answer.hangUp) co_return;
                 std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " Whatever\r\nContent-Type: " +
                                    answer.contentType + "\r\nContent-Length: " + std::to_string(answer.body.size()) +
-                                   "\r\n\r\n";
+                                   "\r\n" + answer.headers + "\r\n";
                 const std::array<asio::const_buffer, 2> pieces{asio::buffer(head), asio::buffer(answer.body)};
                 co_await asio::async_write(socket, pieces, asio::use_awaitable);
             }

@@ -25,6 +25,7 @@ public:
         std::string contentType = "image/png";
         std::vector<std::uint8_t> body;
         bool hangUp = false;  // close the connection without answering
+        std::string headers{};  // more header lines, each ending in "\r\n"
     };
 
     ImageServer();

@@ -19,7 +19,7 @@ constexpr ui::Point kBelowLink{10, 200};
 class WebViewNavigation : public WebViewTest {};
 
 TEST_F(WebViewNavigation, ALoadAsksTheDelegateThenStartsAndFinishes) {
-    server.putHtml("/a.html", linkPage("Page A", "b.html"));
+    putHtml("/a.html", linkPage("Page A", "b.html"));
     ASSERT_TRUE(load("/a.html"));
     EXPECT_EQ(takeLog(), (Strings{"should other " + server.url("/a.html"), "start", "finish"}));
     EXPECT_EQ(webView->request().url, server.url("/a.html"));
@@ -29,8 +29,8 @@ TEST_F(WebViewNavigation, ALoadAsksTheDelegateThenStartsAndFinishes) {
 }
 
 TEST_F(WebViewNavigation, ATapOnALinkFollowsItAsALinkClicked) {
-    server.putHtml("/dir/a.html", linkPage("Page A", "b.html"));
-    server.putHtml("/dir/b.html", linkPage("Page B", "a.html"));
+    putHtml("/dir/a.html", linkPage("Page A", "b.html"));
+    putHtml("/dir/b.html", linkPage("Page B", "a.html"));
     ASSERT_TRUE(load("/dir/a.html"));
     takeLog();
 
@@ -45,22 +45,36 @@ TEST_F(WebViewNavigation, ATapOnALinkFollowsItAsALinkClicked) {
     EXPECT_TRUE(webView->canGoBack());
 }
 
+TEST_F(WebViewNavigation, ALinkIsHighlightedWhileTheFingerRestsOnIt) {
+    putHtml("/a.html", linkPage("Page A", "b.html", "<div style=\"height:2000px\"></div>"));
+    ASSERT_TRUE(load("/a.html"));
+    const std::uint32_t before = shownAt({4, 8});
+    window->handleTouch(1, ui::TouchPhase::Began, kOnLink);
+    const std::uint32_t touched = shownAt({4, 8});
+    EXPECT_NE(touched, before);
+    EXPECT_LT(touched & 0xff, before & 0xff);  // darker
+    // The scroll view takes the touch for a drag: the highlight goes and nothing is followed.
+    for (float y = 8; y <= 80; y += 8) window->handleTouch(1, ui::TouchPhase::Moved, {10, y});
+    EXPECT_EQ(shownAt({4, 8 - webView->scrollView()->contentOffset().y}), before);
+    window->handleTouch(1, ui::TouchPhase::Ended, {10, 80});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(webView->title(), "Page A");
+}
+
 TEST_F(WebViewNavigation, ADragThatStartsOnALinkFollowsNothing) {
-    server.putHtml("/a.html", linkPage("Page A", "b.html", "<div style=\"height:2000px\"></div>"));
+    putHtml("/a.html", linkPage("Page A", "b.html", "<div style=\"height:2000px\"></div>"));
     ASSERT_TRUE(load("/a.html"));
     takeLog();
-    window->handleTouch(1, ui::TouchPhase::Began, kOnLink);
-    for (float y = 8; y <= 80; y += 8) window->handleTouch(1, ui::TouchPhase::Moved, {10, y});
-    window->handleTouch(1, ui::TouchPhase::Ended, {10, 80});
+    driver->drag(nullptr, {kOnLink, {10, 30}, {10, 60}, {10, 90}});
     ASSERT_TRUE(settle());
     EXPECT_TRUE(takeLog().empty());
     EXPECT_EQ(webView->title(), "Page A");
 }
 
 TEST_F(WebViewNavigation, EachRedirectIsANavigationOfItsOwn) {
-    server.putRedirect("/start", "/middle");
-    server.putRedirect("/middle", server.url("/final.html"), 301);
-    server.putHtml("/final.html", linkPage("Final", "x"));
+    putRedirect("/start", "/middle");
+    putRedirect("/middle", server.url("/final.html"), 301);
+    putHtml("/final.html", linkPage("Final", "x"));
     ASSERT_TRUE(load("/start"));
     EXPECT_EQ(takeLog(), (Strings{"should other " + server.url("/start"), "start", "should other " + server.url("/middle"),
                                   "should other " + server.url("/final.html"), "finish"}));
@@ -68,8 +82,8 @@ TEST_F(WebViewNavigation, EachRedirectIsANavigationOfItsOwn) {
 }
 
 TEST_F(WebViewNavigation, ARefusedRedirectStopsTheLoadAndLeavesThePage) {
-    server.putHtml("/a.html", linkPage("Page A", "/go"));
-    server.putRedirect("/go", "/movie.mp4");
+    putHtml("/a.html", linkPage("Page A", "/go"));
+    putRedirect("/go", "/movie.mp4");
     ASSERT_TRUE(load("/a.html"));
     takeLog();
     delegate->refuse = [](const net::UrlRequest& r, auto) { return r.url.ends_with(".mp4"); };
@@ -77,15 +91,15 @@ TEST_F(WebViewNavigation, ARefusedRedirectStopsTheLoadAndLeavesThePage) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(takeLog(), (Strings{"should link " + server.url("/go"), "start", "refuse other " + server.url("/movie.mp4"),
                                   "fail " + std::to_string(static_cast<int>(WebViewErrorKind::FrameLoadInterrupted))}));
-    EXPECT_EQ(server.requestCount("/movie.mp4"), 0);
+    EXPECT_EQ(requestCount("/movie.mp4"), 0);
     EXPECT_EQ(webView->title(), "Page A");
     EXPECT_EQ(webView->request().url, server.url("/a.html"));
     EXPECT_FALSE(webView->canGoBack());
 }
 
 TEST_F(WebViewNavigation, ARefusedNavigationStartsNothingAndLeavesEverythingAsItWas) {
-    server.putHtml("/a.html", linkPage("Page A", "b.html"));
-    server.putHtml("/b.html", linkPage("Page B", "media/clip.MP4", "<div style=\"height:2000px\"></div>"));
+    putHtml("/a.html", linkPage("Page A", "b.html"));
+    putHtml("/b.html", linkPage("Page B", "media/clip.MP4", "<div style=\"height:2000px\"></div>"));
     ASSERT_TRUE(load("/a.html"));
     ASSERT_TRUE(load("/b.html"));
     webView->scrollView()->setContentOffset({0, 0});
@@ -99,11 +113,11 @@ TEST_F(WebViewNavigation, ARefusedNavigationStartsNothingAndLeavesEverythingAsIt
     EXPECT_EQ(webView->request().url, server.url("/b.html"));
     EXPECT_TRUE(webView->canGoBack());
     EXPECT_FALSE(webView->canGoForward());
-    EXPECT_EQ(server.requestCount("/media/clip.MP4"), 0);
+    EXPECT_EQ(requestCount("/media/clip.MP4"), 0);
 }
 
 TEST_F(WebViewNavigation, InlineMediaIsATapTargetThatNavigatesToItsAddress) {
-    server.putHtml("/v.html", "<html><body style=\"margin:0\">"
+    putHtml("/v.html", "<html><body style=\"margin:0\">"
                               "<video width=\"200\" height=\"100\" style=\"display:block\"><source src=\"clip.mov\">"
                               "Your browser shows no video.</video>"
                               "<audio src=\"/songs/a.mp3\" style=\"display:block\"></audio></body></html>");
@@ -119,7 +133,7 @@ TEST_F(WebViewNavigation, InlineMediaIsATapTargetThatNavigatesToItsAddress) {
 
 TEST_F(WebViewNavigation, BackForwardAndReloadWalkTheHistory) {
     for (const char* name : {"a", "b", "c", "d"})
-        server.putHtml(std::string("/") + name + ".html", linkPage(std::string("Page ") + name, "x"));
+        putHtml(std::string("/") + name + ".html", linkPage(std::string("Page ") + name, "x"));
     ASSERT_TRUE(load("/a.html"));
     ASSERT_TRUE(load("/b.html"));
     ASSERT_TRUE(load("/c.html"));
@@ -146,7 +160,7 @@ TEST_F(WebViewNavigation, BackForwardAndReloadWalkTheHistory) {
                                   "should backforward " + server.url("/a.html"), "start", "finish",
                                   "should backforward " + server.url("/b.html"), "start", "finish",
                                   "should reload " + server.url("/b.html"), "start", "finish"}));
-    EXPECT_EQ(server.requestCount("/b.html"), 4);
+    EXPECT_EQ(requestCount("/b.html"), 4);
 
     // A new page drops what lay ahead.
     ASSERT_TRUE(load("/d.html"));
@@ -157,8 +171,8 @@ TEST_F(WebViewNavigation, BackForwardAndReloadWalkTheHistory) {
 }
 
 TEST_F(WebViewNavigation, ARefusedBackLeavesTheHistoryWhereItWas) {
-    server.putHtml("/a.html", linkPage("Page A", "x"));
-    server.putHtml("/b.html", linkPage("Page B", "x"));
+    putHtml("/a.html", linkPage("Page A", "x"));
+    putHtml("/b.html", linkPage("Page B", "x"));
     ASSERT_TRUE(load("/a.html"));
     ASSERT_TRUE(load("/b.html"));
     delegate->refuse = [](auto&, net::WebViewNavigationType type) { return type == net::WebViewNavigationType::BackForward; };
@@ -170,10 +184,10 @@ TEST_F(WebViewNavigation, ARefusedBackLeavesTheHistoryWhereItWas) {
 }
 
 TEST_F(WebViewNavigation, ANewLoadCancelsTheOneUnderWay) {
-    server.put("/slow.html", PageServer::Answer::held());
-    server.putHtml("/b.html", linkPage("Page B", "x"));
+    hold("/slow.html");
+    putHtml("/b.html", linkPage("Page B", "x"));
     webView->loadRequest({server.url("/slow.html")});
-    ASSERT_TRUE(loop.runUntil([&] { return server.requestCount("/slow.html") == 1; }, kBound));
+    ASSERT_TRUE(loop.runUntil([&] { return requestCount("/slow.html") == 1; }, kBound));
     ASSERT_TRUE(load("/b.html"));
     const std::string cancelled = "fail " + std::to_string(static_cast<int>(WebViewErrorKind::Cancelled));
     EXPECT_EQ(takeLog(), (Strings{"should other " + server.url("/slow.html"), "start",
@@ -188,13 +202,13 @@ TEST_F(WebViewNavigation, ANewLoadCancelsTheOneUnderWay) {
 }
 
 TEST_F(WebViewNavigation, FailuresEndTheLoadAndKeepThePageShown) {
-    server.putHtml("/a.html", linkPage("Page A", "x"));
-    server.putRedirect("/loop", "/loop");
-    server.put("/blob", {200, "application/octet-stream", std::string(100, '\x01')});
-    server.put("/huge.html", {200, "text/html", std::string(net::WebView::kMaxPageBytes + 1, 'a')});
+    putHtml("/a.html", linkPage("Page A", "x"));
+    putRedirect("/loop", "/loop");
+    put("/blob", 200, "application/octet-stream", std::string(100, '\x01'));
+    put("/huge.html", 200, "text/html", std::string(net::WebView::kMaxPageBytes + 1, 'a'));
     std::string deep;
     for (int i = 0; i < 1500; ++i) deep += "<div>";
-    server.putHtml("/deep.html", deep + "deep");
+    putHtml("/deep.html", deep + "deep");
     ASSERT_TRUE(load("/a.html"));
     struct Case {
         std::string url;
@@ -207,7 +221,7 @@ TEST_F(WebViewNavigation, FailuresEndTheLoadAndKeepThePageShown) {
         {server.url("/deep.html"), WebViewErrorKind::PageTooComplex},
         {"ftp://127.0.0.1/file.html", WebViewErrorKind::BadAddress},
         {"not an address", WebViewErrorKind::BadAddress},
-        {PageServer::closedUrl(), WebViewErrorKind::Network},
+        {closedUrl(), WebViewErrorKind::Network},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -222,12 +236,52 @@ TEST_F(WebViewNavigation, FailuresEndTheLoadAndKeepThePageShown) {
         EXPECT_EQ(webView->request().url, server.url("/a.html"));
     }
     // The client's limit of redirects, each put to the delegate.
-    EXPECT_EQ(server.requestCount("/loop"), 11);
+    EXPECT_EQ(requestCount("/loop"), 11);
+}
+
+TEST_F(WebViewNavigation, BackReturnsToWhereThePageWasScrolled) {
+    putHtml("/long.html", linkPage("Long", "x", "<div style=\"height:3000px\"></div>"));
+    putHtml("/b.html", linkPage("Page B", "x"));
+    ASSERT_TRUE(load("/long.html"));
+    webView->scrollView()->setContentOffset({0, 700});
+    ASSERT_TRUE(load("/b.html"));
+    EXPECT_EQ(webView->scrollView()->contentOffset().y, 0);
+    webView->goBack();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(webView->title(), "Long");
+    EXPECT_EQ(webView->scrollView()->contentOffset().y, 700);
+}
+
+TEST_F(WebViewNavigation, TheViewAndItsDelegateMayGoAwayWhileALoadRuns) {
+    hold("/slow.html");
+    putHtml("/pics.html", "<html><body><img src=\"/slow.png\"><img src=\"/slow2.png\"></body></html>");
+    hold("/slow.png");
+    webView->loadRequest({server.url("/pics.html")});
+    ASSERT_TRUE(loop.runUntil([&] { return !webView->isLoading() && requestCount("/slow.png") == 1; }, kBound));
+    EXPECT_TRUE(webView->isLoadingResources());
+    webView->loadRequest({server.url("/slow.html")});
+    delegate.reset();
+    ASSERT_TRUE(loop.runUntil([&] { return requestCount("/slow.html") == 1; }, kBound));
+    webView->removeFromSuperview();
+    webView.reset();
+    loop.runUntil([] { return false; }, 0.2);
+    SUCCEED();
+}
+
+TEST_F(WebViewNavigation, AFragmentOfThePageShownOnlyScrollsToIt) {
+    putHtml("/long.html", linkPage("Long", "#end", "<div style=\"height:3000px\"></div><p id=\"end\">end</p>"));
+    ASSERT_TRUE(load("/long.html"));
+    takeLog();
+    tap(kOnLink);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(takeLog(), (Strings{"should link " + server.url("/long.html#end")}));
+    EXPECT_GT(webView->scrollView()->contentOffset().y, 2500);
+    EXPECT_EQ(requestCount("/long.html"), 1);
 }
 
 TEST_F(WebViewNavigation, ARemotePageNeverLeadsToAFile) {
-    server.putHtml("/a.html", linkPage("Page A", "file:///etc/hostname"));
-    server.putRedirect("/to-file", "file:///etc/hostname");
+    putHtml("/a.html", linkPage("Page A", "file:///etc/hostname"));
+    putRedirect("/to-file", "file:///etc/hostname");
     ASSERT_TRUE(load("/a.html"));
     takeLog();
     tap(kOnLink);

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "PageServer.h"
+#include "ImageServer.h"
+#include "TestHttpServer.h"
 
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/net/WebView.h"
 #include "platform/net/WebViewDelegate.h"
-#include "platform/ui/Color.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/HeadlessDisplay.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -55,16 +57,18 @@ public:
     net::WebViewError lastError;
 };
 
-// A window with a web view filling it, on a clean main run loop with a manual clock.
+// A window with a web view filling it, driven as a user would through the test driver, on a clean main
+// run loop with a manual clock.
 class WebViewTest : public ::testing::Test {
 protected:
     static constexpr core::TimeInterval kBound = 20;
 
     core::RunLoop& loop = core::RunLoop::main();
-    PageServer server;
+    ImageServer server;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<net::WebView> webView;
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::unique_ptr<ui::TestDriver> driver;
 
     void SetUp() override {
         loop.useManualClock();
@@ -73,13 +77,28 @@ protected:
         webView = net::WebView::create({0, 0, 320, 480});
         window->addSubview(webView);
         webView->setDelegate(delegate);
+        driver = std::make_unique<ui::TestDriver>(window, 2);
         ui::View::flushPendingLayouts();
     }
     void TearDown() override {
+        driver.reset();
         webView.reset();
         window.reset();
         loop.cancelAll();
     }
+
+    void put(const std::string& target, int status, const std::string& type, std::string_view body,
+             std::string headers = {}) {
+        server.serve(target, {status, type, std::vector<std::uint8_t>(body.begin(), body.end()), false, std::move(headers)});
+    }
+    void putHtml(const std::string& target, std::string_view html) { put(target, 200, "text/html", html); }
+    void putRedirect(const std::string& target, const std::string& location, int status = 302) {
+        put(target, status, "text/plain", "moved", "Location: " + location + "\r\n");
+    }
+    // Asked for, it is not answered until the test ends.
+    void hold(const std::string& target) { server.hold(target); }
+    int requestCount(const std::string& target) const { return server.requestsFor(target); }
+    static std::string closedUrl() { return "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/"; }
 
     // Until no load runs and the page shown has its images and its last layout.
     bool settle() {
@@ -89,34 +108,12 @@ protected:
         webView->loadRequest({server.url(target)});
         return settle();
     }
-    void tap(ui::Point point) {
-        window->handleTouch(1, ui::TouchPhase::Began, point);
-        window->handleTouch(1, ui::TouchPhase::Ended, point);
-    }
+    void tap(ui::Point point) { driver->tap(nullptr, point); }
     std::vector<std::string> takeLog() { return std::exchange(delegate->log, {}); }
 
-    // What the window shows, drawn as a renderer does: backgrounds, then each view's content, then its
-    // subviews, at their frames and bounds.
-    std::unique_ptr<ui::GraphicsContext> snapshot(float scale = 1) {
-        ui::View::flushPendingLayouts();
-        auto context = std::make_unique<ui::GraphicsContext>(window->bounds().size, scale);
-        context->clear(ui::Color::whiteColor());
-        drawTree(*window, *context);
-        return context;
+    // What the window shows now, in points (the frame is at scale 2).
+    std::uint32_t shownAt(ui::Point point) {
+        driver->display().render();
+        return driver->display().frame().pixel(static_cast<int>(point.x * 2), static_cast<int>(point.y * 2)) & 0xffffff;
     }
-
-    static void drawTree(ui::View& view, ui::GraphicsContext& gc) {
-        if (view.isHidden()) return;
-        gc.save();
-        gc.translate(view.frame().x(), view.frame().y());
-        const ui::Rect local{0, 0, view.frame().width(), view.frame().height()};
-        gc.clip(local);
-        gc.fill(local, view.backgroundColor());
-        gc.translate(-view.bounds().x(), -view.bounds().y());
-        view.draw(gc, view.bounds());
-        for (auto& sub : view.subviews()) drawTree(*sub, gc);
-        gc.restore();
-    }
-
-    static std::uint32_t rgb(std::uint32_t argb) { return argb & 0xffffff; }
 };

@@ -171,6 +171,7 @@ void drawMedia(cairo_t* cr, const DisplayList::Media& m) {
 }  // namespace
 
 void DisplayList::add(Item item, const ui::Rect& bounds) {
+    if (bounds.minY() >= kMaxHeight) return;
     Entry entry{std::move(item), bounds, clipStack_.empty() ? -1 : clipStack_.back()};
     if (entry.clip >= 0) {
         entry.bounds = intersect(entry.bounds, clips_[entry.clip].rect);
@@ -193,7 +194,7 @@ void DisplayList::popClip() {
 void DisplayList::finish() {
     clipStack_.clear();
     float bottom = 0;
-    for (const Entry& e : entries_) bottom = std::max(bottom, e.bounds.maxY());
+    for (const Entry& e : entries_) bottom = std::max(bottom, std::min(e.bounds.maxY(), kMaxHeight));
     bands_.assign(static_cast<std::size_t>(std::max(0.0f, std::ceil(bottom / kBandHeight))) + 1, {});
     for (std::uint32_t i = 0; i < entries_.size(); ++i) {
         const ui::Rect& b = entries_[i].bounds;

@@ -72,6 +72,10 @@ using Item = std::variant<Fill, Text, Picture, Border, Marker, Media>;
 // was recorded under. Immutable once finished, so a page shares it between threads.
 class DisplayList {
 public:
+    // Nothing is kept below this depth, in page pixels: a page may state any height, and the index by
+    // height grows with it.
+    static constexpr float kMaxHeight = 1000000;
+
     using Rgba = display::Rgba;
     using Radii = display::Radii;
     using Fill = display::Fill;

@@ -1,6 +1,5 @@
 #include "platform/net/detail/LoadedPage.h"
 
-#include "platform/core/Background.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/detail/PageEngine.h"
 #include "platform/net/detail/PageSnapshot.h"
@@ -8,9 +7,20 @@
 #include "platform/net/detail/WebFetch.h"
 #include "platform/net/detail/WebImageDecoder.h"
 #include "platform/net/detail/WebImageStore.h"
+#include "platform/net/detail/WorkerPool.h"
 #include "platform/ui/Image.h"
 
 namespace net::detail {
+
+namespace {
+
+// Pages' images decode here, a few at a time however many a page holds.
+WorkerPool& decoders() {
+    static WorkerPool pool(2);
+    return pool;
+}
+
+}  // namespace
 
 LoadedPage::LoadedPage(std::shared_ptr<PageEngine> engine, std::shared_ptr<const PageSnapshot> snapshot,
                        std::shared_ptr<WebImageStore> images, std::string url, bool allowFiles)
@@ -62,11 +72,12 @@ void LoadedPage::imageFetched(const std::string& url, WebFetchResult& result) {
         notify();
         return;
     }
-    std::weak_ptr<LoadedPage> weak = weak_from_this();
-    core::Background::run([bytes = std::move(result.body)] { return WebImageDecoder::decode(bytes); },
-                          [weak, url](std::shared_ptr<const ui::Image> image) {
-                              if (auto self = weak.lock()) self->imageDecoded(url, std::move(image));
-                          });
+    decoders().submit([weak = weak_from_this(), url, bytes = std::move(result.body)] {
+        auto image = WebImageDecoder::decode(bytes);
+        core::RunLoop::main().post([weak, url, image = std::move(image)]() mutable {
+            if (auto self = weak.lock()) self->imageDecoded(url, std::move(image));
+        });
+    });
 }
 
 void LoadedPage::imageDecoded(const std::string& url, std::shared_ptr<const ui::Image> image) {
@@ -96,7 +107,10 @@ void LoadedPage::layout(int width, int height) {
 }
 
 void LoadedPage::resize(int width, int height) {
-    if (width != width_ || height != height_) layout(width, height);
+    // Only the width moves the text about; a taller or shorter view (a bar sliding away) shows more or
+    // less of the same layout.
+    if (width != width_) layout(width, height);
+    else height_ = height;
 }
 
 void LoadedPage::laidOut(std::shared_ptr<const PageSnapshot> snapshot) {

@@ -43,7 +43,7 @@ public:
     void start();
     // Lays the page out anew for a viewport of `width` by `height` CSS pixels.
     void layout(int width, int height);
-    // layout() unless the last layout asked for was for this size.
+    // layout() when the width differs from the last layout's.
     void resize(int width, int height);
     // Drops the image fetches under way.
     void stop();

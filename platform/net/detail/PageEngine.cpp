@@ -262,9 +262,11 @@ const std::string& PageEngine::userAgentStyleSheet() {
 }
 
 std::shared_ptr<PageEngine> PageEngine::parse(Source source, std::string& error) {
-    if (const int depth = WebContent::nestingDepth(source.html); depth > kMaxNestingDepth) {
-        error = "The page nests its elements " + std::to_string(depth) + " deep, more than " +
-                std::to_string(kMaxNestingDepth);
+    const WebContent::Nesting nesting = WebContent::nesting(source.html);
+    if (nesting.elements > kMaxNestingDepth || nesting.tables > kMaxTableNesting) {
+        error = "The page nests its elements " + std::to_string(nesting.elements) + " deep and its tables " +
+                std::to_string(nesting.tables) + " deep, more than " + std::to_string(kMaxNestingDepth) + " and " +
+                std::to_string(kMaxTableNesting);
         return nullptr;
     }
     auto impl = std::make_unique<Impl>(
@@ -295,7 +297,7 @@ std::shared_ptr<const PageSnapshot> PageEngine::layout(int width, int height) {
     page->layoutWidth = width;
     page->viewportHeight = std::max(height, 1);
     page->size = {static_cast<float>(std::max(impl_->document->width(), width)),
-                  static_cast<float>(std::max(impl_->document->height(), 0))};
+                  std::min(static_cast<float>(std::max(impl_->document->height(), 0)), DisplayList::kMaxHeight)};
     impl_->container.beginRecording(page->displayList);
     impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(&page->displayList), 0, 0, nullptr);
     impl_->container.endRecording();

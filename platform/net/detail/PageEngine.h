@@ -13,8 +13,10 @@ class WebImageStore;
 // touch it, one at a time; what the main thread sees of it are the snapshots it lays out.
 class PageEngine {
 public:
-    // Deeper pages are refused: parsing and layout recurse once per level.
+    // Deeper pages are refused: parsing and layout recurse once per level, and a table's layout lays out
+    // the tables inside it several times over, so its cost grows exponentially with their nesting.
     static constexpr int kMaxNestingDepth = 1000;
+    static constexpr int kMaxTableNesting = 10;
 
     struct Source {
         std::string html;  // valid UTF-8

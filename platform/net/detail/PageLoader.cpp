@@ -2,6 +2,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlLoader.h"
+#include "platform/net/WebView.h"
 #include "platform/net/detail/LoadedPage.h"
 #include "platform/net/detail/PageEngine.h"
 #include "platform/net/detail/PageSnapshot.h"
@@ -55,7 +56,7 @@ void PageLoader::fetch() {
         return;
     }
     std::weak_ptr<PageLoader> weak = weak_from_this();
-    fetch_ = WebFetch::start(url_, {kMaxPageBytes, request_.timeoutInterval, false}, core::RunLoop::main(),
+    fetch_ = WebFetch::start(url_, {WebView::kMaxPageBytes, request_.timeoutInterval, false}, core::RunLoop::main(),
                              [weak](WebFetchResult& result) {
                                  if (auto self = weak.lock()) self->fetched(result);
                              });

@@ -25,9 +25,6 @@ class WebImageStore;
 // one of `loaded` and `failed` is called, later, unless cancel() comes first; after cancel() nothing is.
 class PageLoader : public std::enable_shared_from_this<PageLoader> {
 public:
-    // A page's answer; a larger one fails the load.
-    static constexpr std::size_t kMaxPageBytes = 5 * 1024 * 1024;
-
     struct Callbacks {
         std::function<bool(const std::string& url)> allowRedirect;
         std::function<void(std::shared_ptr<LoadedPage> page)> loaded;

@@ -54,11 +54,20 @@ std::string clean(std::string_view text) {
     return out;
 }
 
+// Schemes compare without case; the address text carries them in lower case, as browsers write them.
+std::string lowerScheme(std::string text) {
+    for (char& c : text) {
+        if (c == ':') break;
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string WebAddress::normalize(std::string_view text) {
     auto url = core::Url::parse(clean(text));
-    return url ? url->toString() : std::string();
+    return url ? lowerScheme(url->toString()) : std::string();
 }
 
 std::string WebAddress::resolve(std::string_view base, std::string_view reference) {
@@ -66,7 +75,7 @@ std::string WebAddress::resolve(std::string_view base, std::string_view referenc
     if (!baseUrl) return normalize(reference);
     auto target = baseUrl->resolve(clean(reference));
     if (!target) return {};
-    return target->toString();
+    return lowerScheme(target->toString());
 }
 
 std::string WebAddress::scheme(std::string_view url) {

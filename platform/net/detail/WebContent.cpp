@@ -119,7 +119,7 @@ std::string WebContent::escapeHtml(std::string_view text) {
 std::string WebContent::imagePage(std::string_view url) {
     const auto parsed = core::Url::parse(url);
     const std::string name = parsed ? parsed->lastPathComponent() : std::string(url);
-    return "<html><head><title>" + escapeHtml(name) + "</title></head><body style=\"margin:0\"><img src=\"" +
+    return "<html><head><title>" + escapeHtml(name) + "</title></head><body style=\"margin:0\"><img style=\"display:block\" src=\"" +
            escapeHtml(url) + "\"></body></html>";
 }
 
@@ -128,21 +128,27 @@ std::string WebContent::textPage(std::string_view text) {
            "</pre></body></html>";
 }
 
-int WebContent::nestingDepth(std::string_view html) {
+WebContent::Nesting WebContent::nesting(std::string_view html) {
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    int deepest = 0;
-    std::vector<std::pair<const GumboNode*, int>> pending{{output->root, 1}};
+    Nesting most;
+    struct Pending {
+        const GumboNode* node;
+        Nesting at;
+    };
+    std::vector<Pending> pending{{output->root, {1, 0}}};
     while (!pending.empty()) {
-        auto [node, depth] = pending.back();
+        auto [node, at] = pending.back();
         pending.pop_back();
-        deepest = std::max(deepest, depth);
         if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
+        if (node->v.element.tag == GUMBO_TAG_TABLE) ++at.tables;
+        most.elements = std::max(most.elements, at.elements);
+        most.tables = std::max(most.tables, at.tables);
         const GumboVector& children = node->v.element.children;
         for (unsigned i = 0; i < children.length; ++i)
-            pending.emplace_back(static_cast<const GumboNode*>(children.data[i]), depth + 1);
+            pending.push_back({static_cast<const GumboNode*>(children.data[i]), {at.elements + 1, at.tables}});
     }
     gumbo_destroy_output(&kGumboDefaultOptions, output);
-    return deepest;
+    return most;
 }
 
 }  // namespace net::detail

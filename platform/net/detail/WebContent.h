@@ -28,8 +28,12 @@ public:
     static std::string imagePage(std::string_view url);
     static std::string textPage(std::string_view text);
 
+    struct Nesting {
+        int elements = 0;  // the deepest element's depth
+        int tables = 0;    // most tables inside one another
+    };
     // How deep the parsed page's elements nest.
-    static int nestingDepth(std::string_view html);
+    static Nesting nesting(std::string_view html);
 };
 
 }  // namespace net::detail

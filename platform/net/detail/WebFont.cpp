@@ -94,7 +94,7 @@ int WebFont::measure(std::string_view text) const {
     if (text.empty()) return 0;
     PangoRectangle logical;
     pango_layout_line_get_extents(shape(text), nullptr, &logical);
-    return static_cast<int>(std::ceil(pixels(logical.width)));
+    return static_cast<int>(std::lround(pixels(logical.width)));
 }
 
 }  // namespace net::detail

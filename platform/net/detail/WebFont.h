@@ -36,7 +36,7 @@ public:
     // Above the baseline, positive up.
     double strikethroughPosition() const { return strikethroughPosition_; }
 
-    // The advance of `text` on one line, rounded up; the calling thread's own Pango context.
+    // The advance of `text` on one line, to the nearest pixel; the calling thread's own Pango context.
     int measure(std::string_view text) const;
     // `text` as one line in this font, on the calling thread's layout: valid until the thread shapes the
     // next text.

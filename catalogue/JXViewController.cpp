@@ -11,6 +11,7 @@
 #include "platform/core/Url.h"
 #include "platform/kit/PullToRefreshHeader.h"
 #include "platform/net/WebView.h"
+#include "platform/sdk/AdBrowserViewController.h"
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -34,23 +35,6 @@ namespace {
 std::shared_ptr<const ui::Image> resizableImage(const char* name, ui::EdgeInsets caps) {
     auto image = ui::Image::named(name);
     return image ? image->resizable(caps) : nullptr;
-}
-
-// A plain page with a Done button, in a navigation controller of its own: how the help page shows.
-std::shared_ptr<ui::NavigationController> makeHelpBrowser(const std::string& url) {
-    auto page = std::make_shared<ui::ViewController>();
-    auto web = net::WebView::create();
-    web->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    page->setView(web);
-    auto browser = std::make_shared<ui::NavigationController>(page);
-    auto done = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Done);
-    std::weak_ptr<ui::NavigationController> weakBrowser = browser;
-    done->setTarget(weakBrowser, [weakBrowser](ui::BarButtonItem&) {
-        if (auto b = weakBrowser.lock()) b->dismissModalViewControllerAnimated(true);
-    });
-    page->navigationItem()->setRightBarButtonItem(done);
-    web->loadRequest(net::UrlRequest{.url = url});
-    return browser;
 }
 
 }  // namespace
@@ -94,7 +78,10 @@ void JXViewController::setVqPaginator(std::shared_ptr<VQPaginator> paginator) {
 
 void JXViewController::loadHelp() {
     if (!adsStarted) return;
-    presentModalViewController(makeHelpBrowser(Settings::current().catalogueBaseURL + kHelpPath), true);
+    presentModalViewController(
+        sdk::AdBrowserViewController::create(net::UrlRequest{.url = Settings::current().catalogueBaseURL + kHelpPath},
+                                             sdk::AdBrowserViewController::kStyleToolbar),
+        true);
 }
 
 void JXViewController::clearGridDelegates() {

@@ -6,6 +6,7 @@
 #include "catalogue/VQCatViewController.h"
 #include "platform/core/Url.h"
 #include "platform/net/WebView.h"
+#include "platform/sdk/AdBrowserViewController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -144,14 +145,14 @@ TEST_F(FeedScreenTest, TheHelpButtonShowsTheHelpPageOnlyOnceTheAdsHaveStarted) {
     adsStarted = 1;
     help->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     settle();
-    auto browser = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+    auto browser = std::dynamic_pointer_cast<sdk::AdBrowserViewController>(screen->presentedViewController());
     ASSERT_TRUE(browser);
-    auto page = std::dynamic_pointer_cast<net::WebView>(browser->topViewController()->view());
+    auto page = browser->webView();
     ASSERT_TRUE(page);
     ASSERT_TRUE(loop.runUntil([&] { return !page->request().url.empty(); }, kBound));
     EXPECT_EQ(page->request().url, server.baseUrl() + "/Tovix.php");
 
-    browser->topViewController()->navigationItem()->rightBarButtonItem()->sendAction();  // Done
+    browser->doneItem()->sendAction();
     settle();
     EXPECT_FALSE(screen->presentedViewController());
 }

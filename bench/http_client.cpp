@@ -1,5 +1,7 @@
 // The HTTP client against bare libcurl doing the same work in the same run, against one local server:
 // small GETs one after another over a kept connection, and many at once.
+#include "bench/support/Compare.h"
+
 #include <utility>  // before Asio with g++ 12 and C++20
 
 #include "platform/core/RunLoop.h"
@@ -122,16 +124,8 @@ double bareConcurrent(const std::string& url) {
     return elapsed;
 }
 
-// Best of a few rounds, the two sides taking turns.
-void compare(const char* what, const std::function<double()>& ours, const std::function<double()>& bare) {
-    double bestOurs = 1e9, bestBare = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        bestOurs = std::min(bestOurs, ours());
-        bestBare = std::min(bestBare, bare());
-    }
-    const double ratio = bestOurs / bestBare;
-    std::printf("%-40s client %8.1f ms   bare curl %8.1f ms   ratio %.2f   within 2x: %s\n", what, bestOurs * 1e3,
-                bestBare * 1e3, ratio, ratio <= 2.0 ? "yes" : "NO");
+void compare(const char* what, const std::function<double()>& ours, const std::function<double()>& peer) {
+    bench::compare(what, "client", "bare curl", kRounds, ours, peer);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The run loop against bare Asio doing the same work in the same run: a million timers scheduled and
 // fired, a million delayed calls, and a million tasks posted from other threads.
+#include "bench/support/Compare.h"
+
 #include <utility>  // before Asio with g++ 12 and C++20
 
 #include "platform/core/RunLoop.h"
@@ -108,16 +110,8 @@ double asioPosts() {
                            [&] { io.run(); });
 }
 
-// Best of a few rounds, the two sides taking turns.
-void compare(const char* what, const std::function<double()>& ours, const std::function<double()>& bare) {
-    double bestOurs = 1e9, bestBare = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        bestOurs = std::min(bestOurs, ours());
-        bestBare = std::min(bestBare, bare());
-    }
-    const double ratio = bestOurs / bestBare;
-    std::printf("%-40s run loop %8.1f ms   asio %8.1f ms   ratio %.2f   within 2x: %s\n", what, bestOurs * 1e3,
-                bestBare * 1e3, ratio, ratio <= 2.0 ? "yes" : "NO");
+void compare(const char* what, const std::function<double()>& ours, const std::function<double()>& peer) {
+    bench::compare(what, "run loop", "asio", kRounds, ours, peer);
 }
 
 }  // namespace

@@ -162,6 +162,8 @@ void SdlDisplay::tick() {
 
 std::uint64_t SdlDisplay::framesPresented() const { return impl_->presented; }
 
+std::uint64_t SdlDisplay::framesRendered() const { return impl_->renderer.frameCount(); }
+
 bool SdlDisplay::screenshot(const std::filesystem::path& path) const { return impl_->frame->writePng(path); }
 
 }  // namespace ui

@@ -35,6 +35,8 @@ public:
     // One turn of the timer: input, then a frame if one is due.
     void tick();
     std::uint64_t framesPresented() const;
+    // Frames drawn anew; a window the desktop uncovered is presented again without drawing.
+    std::uint64_t framesRendered() const;
     // The last frame as a PNG.
     bool screenshot(const std::filesystem::path& path) const;
 

@@ -136,13 +136,16 @@ TEST_F(SdlWindow, PresentsFramesOnlyWhenSomethingChanged) {
     SDL_GetWindowSize(sdl, &w, &h);
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 480);
+    // Counted as drawn frames: the window system may uncover the window at any time, which presents
+    // the last frame again without drawing it.
     frame();
-    EXPECT_EQ(display->framesPresented(), 1u);
+    EXPECT_EQ(display->framesRendered(), 1u);
+    EXPECT_GE(display->framesPresented(), 1u);
     for (int i = 0; i < 5; ++i) frame();
-    EXPECT_EQ(display->framesPresented(), 1u) << "idle";
+    EXPECT_EQ(display->framesRendered(), 1u) << "idle";
     pressable->setBackgroundColor(Color::rgba(1, 0, 0));
     frame();
-    EXPECT_EQ(display->framesPresented(), 2u);
+    EXPECT_EQ(display->framesRendered(), 2u);
     // What SDL shows, read back: Cairo's bytes went over unchanged.
     std::uint32_t shown = 0;
     SDL_Rect one{5, 300, 1, 1};
@@ -150,7 +153,7 @@ TEST_F(SdlWindow, PresentsFramesOnlyWhenSomethingChanged) {
     EXPECT_EQ(shown, 0xffff0000u);
     scroll->setContentOffset({0, 300}, true);
     for (int i = 0; i < 30; ++i) frame();
-    EXPECT_GE(display->framesPresented(), 2u + 17) << "every step of a 0.3 s scroll";
+    EXPECT_GE(display->framesRendered(), 2u + 17) << "every step of a 0.3 s scroll";
     EXPECT_FLOAT_EQ(scroll->contentOffset().y, 300);
 }
 

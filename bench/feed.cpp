@@ -6,9 +6,10 @@
 //   render   one frame of the whole window on the headless display
 // The frame budget is 16 ms: decode + append must stay far below it; the ratio is printed.
 
-#include "app/Settings.h"
+#include "shell/Settings.h"
 #include "catalogue/JXCollectionView.h"
 #include "catalogue/JXViewController.h"
+#include "shell/CatalogueAddresses.h"
 #include "catalogue/VQPaginator.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlLoader.h"
@@ -63,7 +64,7 @@ int main() {
     server.start(0);
     Settings::current().catalogueBaseURL = server.baseUrl();
     core::RunLoop& loop = core::RunLoop::main();
-    const std::string page1 = server.baseUrl() + JXViewController::kMainFeedPath + "&page=1&pageSize=35";
+    const std::string page1 = CatalogueAddresses(server.baseUrl()).mainFeed() + "&page=1&pageSize=35";
     constexpr int kRuns = 21;
 
     // The whole road: the view loads (first request) until a tile is in the grid, then the first frame.

@@ -2,8 +2,8 @@
 // (its lock and recency bookkeeping on top of the lookup), and a whole ImageLoader::setImage that the cache
 // answers, against the same lookup followed by ImageView::setImage.
 #include "platform/core/RunLoop.h"
-#include "platform/net/ImageCache.h"
-#include "platform/net/ImageLoader.h"
+#include "platform/kit/ImageCache.h"
+#include "platform/kit/ImageLoader.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 
@@ -30,7 +30,7 @@ struct Hash {
 // The same thumbnails in the loader's cache and in a plain map.
 struct Thumbnails {
     std::vector<std::string> addresses;
-    net::ImageLoader loader;
+    kit::ImageLoader loader;
     std::unordered_map<std::string, std::shared_ptr<const ui::Image>, Hash, std::equal_to<>> map;
 
     Thumbnails() {

@@ -1,8 +1,13 @@
 #include "platform/core/PropertyList.h"
 
+#include "platform/core/detail/BinaryPlistCheck.h"
+#include "platform/core/detail/LargeStackThread.h"
+
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -30,154 +35,91 @@ std::nullopt_t noValue(std::string* error, std::string reason) {
 
 std::string tooDeep() { return "property list nested deeper than " + std::to_string(PropertyList::maxDepth) + " levels"; }
 
-// --- checks made before libplist sees the bytes: it recurses without a bound and copies shared objects
+// --- bounds kept before and while libplist reads: it frees every tree it builds, also the half-built
+// one after a parse error, by recursion, one frame of about 50 bytes per level
 
-bool startsWith(std::string_view s, std::size_t at, std::string_view prefix) {
-    return s.size() - at >= prefix.size() && s.compare(at, prefix.size(), prefix) == 0;
-}
-
-// The nesting of <array> and <dict> elements, counted over the raw text; comments and character data
-// sections are skipped. A well-formed file's count is its depth; anything else libplist refuses anyway.
-bool xmlDepthWithinLimit(std::string_view s) {
-    std::size_t depth = 0;
-    for (std::size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i + 1)) {
-        if (startsWith(s, i, "<!--")) {
-            i = s.find("-->", i);
-            if (i == std::string_view::npos) return true;
-        } else if (startsWith(s, i, "<![CDATA[")) {
-            i = s.find("]]>", i);
-            if (i == std::string_view::npos) return true;
-        } else {
-            bool closing = startsWith(s, i, "</");
-            std::size_t name = i + (closing ? 2 : 1);
-            std::size_t length = startsWith(s, name, "array") ? 5 : startsWith(s, name, "dict") ? 4 : 0;
-            if (length == 0 || name + length >= s.size()) continue;
-            char after = s[name + length];
-            if (after != '>' && after != '/' && after != ' ' && after != '\t' && after != '\n' && after != '\r')
-                continue;
-            std::size_t end = s.find('>', name);
-            bool empty = end != std::string_view::npos && s[end - 1] == '/';
-            if (closing) {
-                if (depth > 0) --depth;
-            } else if (!empty && ++depth > PropertyList::maxDepth) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// Walks the object graph of a binary list (format "bplist00": objects, then a table of their offsets,
-// then a 32-byte trailer) and checks depth, cycles and the size the list expands to.
-class BinaryCheck {
-public:
-    explicit BinaryCheck(std::string_view bytes) : b_(bytes) {}
-
-    bool run(std::string* error) {
-        if (b_.size() < 8 + 32) return fail(error, "binary property list too short");
-        std::size_t t = b_.size() - 32;
-        offsetSize_ = unsigned(std::uint8_t(b_[t + 6]));
-        refSize_ = unsigned(std::uint8_t(b_[t + 7]));
-        count_ = be(t + 8, 8);
-        std::uint64_t top = be(t + 16, 8);
-        table_ = be(t + 24, 8);
-        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || count_ == 0 || top >= count_ ||
-            table_ < 8 || table_ > t || count_ > (t - table_) / offsetSize_)
-            return fail(error, "binary property list with a damaged trailer");
-
-        // Per object: 0 not seen, inProgress while its children are walked, else 1 + the elements below.
-        constexpr std::uint32_t inProgress = std::numeric_limits<std::uint32_t>::max();
-        std::vector<std::uint32_t> expanded(count_, 0);
-        struct Frame {
-            std::uint64_t object;
-            std::vector<std::uint64_t> children;
-            std::size_t next = 0;
-            std::uint64_t size = 1;
-        };
-        std::vector<Frame> stack;
-        auto visit = [&](std::uint64_t object) -> bool {
-            std::vector<std::uint64_t> children;
-            bool container = false;
-            if (!childrenOf(object, children, container)) return fail(error, "damaged binary property list");
-            if (!container) {
-                expanded[object] = 1;
-                return true;
-            }
-            if (stack.size() >= PropertyList::maxDepth) return fail(error, tooDeep());
-            expanded[object] = inProgress;
-            stack.push_back({object, std::move(children)});
-            return true;
-        };
-        if (!visit(top)) return false;
-        while (!stack.empty()) {
-            Frame& f = stack.back();
-            if (f.next == f.children.size()) {
-                expanded[f.object] = std::uint32_t(f.size);
-                std::uint64_t size = f.size;
-                stack.pop_back();
-                if (!stack.empty() && !add(stack.back().size, size, error)) return false;
-                continue;
-            }
-            std::uint64_t child = f.children[f.next++];
-            if (expanded[child] == inProgress) return fail(error, "binary property list that contains itself");
-            if (expanded[child] == 0 && !visit(child)) return false;
-            if (expanded[child] != inProgress && !add(stack.back().size, expanded[child], error)) return false;
-        }
-        return true;
-    }
-
-private:
-    static bool add(std::uint64_t& total, std::uint64_t more, std::string* error) {
-        total += more;
-        if (total > PropertyList::maxElements)
-            return fail(error, "binary property list expands to more than " +
-                                   std::to_string(PropertyList::maxElements) + " elements");
-        return true;
-    }
-
-    // Big-endian unsigned of `width` bytes at `at`; callers check the bounds.
-    std::uint64_t be(std::size_t at, unsigned width) const {
-        std::uint64_t v = 0;
-        for (unsigned i = 0; i < width; ++i) v = (v << 8) | std::uint8_t(b_[at + i]);
-        return v;
-    }
-
-    bool childrenOf(std::uint64_t object, std::vector<std::uint64_t>& children, bool& container) const {
-        std::uint64_t offset = be(std::size_t(table_ + object * offsetSize_), offsetSize_);
-        if (offset < 8 || offset >= table_) return false;
-        std::size_t at = std::size_t(offset);
-        unsigned marker = std::uint8_t(b_[at]);
-        unsigned type = marker >> 4;
-        container = type == 0xA || type == 0xC || type == 0xD;  // array, set, dictionary
-        if (!container) return true;
-        std::uint64_t n = marker & 0xF;
-        ++at;
-        if (n == 0xF) {
-            if (at >= table_) return false;
-            unsigned intMarker = std::uint8_t(b_[at]);
-            unsigned width = 1u << (intMarker & 0xF);
-            if ((intMarker >> 4) != 1 || width > 8 || at + 1 + width > table_) return false;
-            n = be(at + 1, width);
-            at += 1 + width;
-        }
-        if (type == 0xD) {
-            if (n > table_) return false;
-            n *= 2;  // keys, then values
-        }
-        if (n > (table_ - at) / refSize_) return false;
-        children.reserve(std::size_t(n));
-        for (std::uint64_t i = 0; i < n; ++i, at += refSize_) {
-            std::uint64_t ref = be(at, refSize_);
-            if (ref >= count_) return false;
-            children.push_back(ref);
-        }
-        return true;
-    }
-
-    std::string_view b_;
-    unsigned offsetSize_ = 0, refSize_ = 0;
-    std::uint64_t count_ = 0, table_ = 0;
+// What an XML text can hold at most, whatever comments, declarations or sections it contains: every
+// element libplist makes starts at a '<' followed by no '/', and every array and dictionary at "<array"
+// or "<dict" (names are matched case for case).
+struct XmlMarkup {
+    std::size_t elements = 0;
+    std::size_t containers = 0;
 };
+
+XmlMarkup countMarkup(std::string_view s) {
+    XmlMarkup count;
+    for (std::size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i + 1)) {
+        std::string_view rest = s.substr(i + 1);
+        if (rest.starts_with('/')) continue;
+        ++count.elements;
+        if (rest.starts_with("array") || rest.starts_with("dict")) ++count.containers;
+    }
+    return count;
+}
+
+// Up to this many levels libplist's recursion fits on any thread's stack; beyond, the parse gets a
+// stack of its own sized for the levels the text can hold.
+constexpr std::size_t levelsOnAnyStack = 1024;
+constexpr std::size_t stackPerLevel = 256;  // five times what libplist uses
+constexpr std::size_t stackBase = std::size_t(1) << 20;
+
+// The nesting of arrays and dictionaries in a parsed tree, counted without recursion; stops counting
+// once past maxDepth.
+std::size_t depthOf(plist_t root) {
+    struct Pending {
+        plist_t node;
+        std::size_t depthAbove;
+    };
+    std::vector<Pending> pending{{root, 0}};
+    std::size_t deepest = 0;
+    while (!pending.empty()) {
+        Pending p = pending.back();
+        pending.pop_back();
+        plist_type type = plist_get_node_type(p.node);
+        if (type != PLIST_ARRAY && type != PLIST_DICT) continue;
+        std::size_t depth = p.depthAbove + 1;
+        if (depth > PropertyList::maxDepth) return depth;
+        deepest = std::max(deepest, depth);
+        if (type == PLIST_ARRAY) {
+            std::uint32_t n = plist_array_get_size(p.node);
+            for (std::uint32_t i = 0; i < n; ++i) pending.push_back({plist_array_get_item(p.node, i), depth});
+            continue;
+        }
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(p.node, &it);
+        for (;;) {
+            plist_t item = nullptr;
+            plist_dict_next_item(p.node, it, nullptr, &item);
+            if (!item) break;
+            pending.push_back({item, depth});
+        }
+        std::free(it);
+    }
+    return deepest;
+}
+
+// libplist's tree of the bytes, or none and the reason. A tree nested deeper than maxDepth is refused
+// (and freed) on the stack it was built on, so nothing here ever recurses on it.
+PlistPtr parse(std::string_view bytes, bool binary, std::size_t levels, std::string* error) {
+    plist_t root = nullptr;
+    bool deep = false;
+    auto read = [&] {
+        plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &root);
+        if (root && depthOf(root) > PropertyList::maxDepth) {
+            plist_free(root);
+            root = nullptr;
+            deep = true;
+        }
+    };
+    if (levels <= levelsOnAnyStack) {
+        read();
+    } else if (!detail::LargeStackThread::run(stackBase + levels * stackPerLevel, read)) {
+        fail(error, "no memory to read a property list this large");
+        return nullptr;
+    }
+    if (!root) fail(error, deep ? tooDeep() : binary ? "damaged binary property list" : "not a property list");
+    return PlistPtr(root);
+}
 
 // --- libplist nodes to and from Values
 
@@ -261,12 +203,52 @@ bool toValue(plist_t node, Value& out, std::string* error) {
     }
 }
 
-bool checkEncodable(const Value& v, std::size_t depth, std::string* error) {
+// The code point of the UTF-8 sequence at `at`, moving `at` past it; none for a sequence that is not
+// UTF-8 (cut off, overlong, a surrogate, past U+10FFFF).
+std::optional<char32_t> nextCodePoint(std::string_view s, std::size_t& at) {
+    const auto lead = std::uint8_t(s[at]);
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || s.size() - at < length) return std::nullopt;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = std::uint8_t(s[at + k]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
+        return std::nullopt;
+    at += length;
+    return c;
+}
+
+// Why a text or key cannot be stored, or nothing. libplist writes neither NUL nor bytes that are no
+// UTF-8 correctly; XML 1.0 holds no control character but tab, line feed and carriage return, not even as
+// a reference, nor U+FFFE or U+FFFF, so other readers refuse such a file (binary lists hold them).
+std::optional<std::string> unstorable(std::string_view text, const char* what, PropertyList::Format format) {
+    const std::string subject = std::string("a ") + what;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<char32_t> c = nextCodePoint(text, at);
+        if (!c) return subject + " that is not valid UTF-8 cannot be stored in a property list";
+        if (*c == 0) return subject + " holding a NUL character cannot be stored in a property list";
+        if (format == PropertyList::Format::Xml &&
+            ((*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r') || *c == 0xFFFE || *c == 0xFFFF)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", unsigned(*c));
+            return subject + " holding the character " + code + " cannot be stored in an XML property list";
+        }
+    }
+    return std::nullopt;
+}
+
+bool checkEncodable(const Value& v, PropertyList::Format format, std::size_t depth, std::string* error) {
     switch (v.kind()) {
     case Value::Kind::Null: return fail(error, "a null cannot be stored in a property list");
     case Value::Kind::Text:
-        if (v.text().find('\0') != std::string::npos)
-            return fail(error, "a text holding a NUL character cannot be stored in a property list");
+        if (auto reason = unstorable(v.text(), "text", format)) return fail(error, std::move(*reason));
         return true;
     case Value::Kind::Date: {
         double s = v.date().sinceReferenceDate;
@@ -278,18 +260,25 @@ bool checkEncodable(const Value& v, std::size_t depth, std::string* error) {
     case Value::Kind::Array:
         if (depth >= PropertyList::maxDepth) return fail(error, tooDeep());
         for (const Value& e : v.array())
-            if (!checkEncodable(e, depth + 1, error)) return false;
+            if (!checkEncodable(e, format, depth + 1, error)) return false;
         return true;
     case Value::Kind::Dictionary:
         if (depth >= PropertyList::maxDepth) return fail(error, tooDeep());
         for (const auto& [key, value] : v.dictionary()) {
-            if (key.find('\0') != std::string::npos)
-                return fail(error, "a key holding a NUL character cannot be stored in a property list");
-            if (!checkEncodable(value, depth + 1, error)) return false;
+            if (auto reason = unstorable(key, "key", format)) return fail(error, std::move(*reason));
+            if (!checkEncodable(value, format, depth + 1, error)) return false;
         }
         return true;
     default: return true;
     }
+}
+
+// libplist writes a carriage return as it is, which XML readers take for a line end (and drop before a
+// line feed); as a reference it stays itself. Raw ones appear only inside texts and keys.
+std::string withCarriageReturnsEscaped(std::string xml) {
+    for (std::size_t at = xml.find('\r'); at != std::string::npos; at = xml.find('\r', at + 5))
+        xml.replace(at, 1, "&#13;");
+    return xml;
 }
 
 // Only for values that passed checkEncodable.
@@ -332,25 +321,29 @@ std::optional<Value> PropertyList::decode(std::string_view bytes, std::string* e
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return noValue(error, "property list too large");
     bool binary = plist_is_binary(bytes.data(), std::uint32_t(bytes.size()));
+    std::size_t levels = 0;  // that the text can hold at most
     if (binary) {
-        if (!BinaryCheck(bytes).run(error)) return std::nullopt;
-    } else if (!xmlDepthWithinLimit(bytes)) {
-        return noValue(error, tooDeep());
+        if (!detail::BinaryPlistCheck(bytes).run(error)) return std::nullopt;  // no deeper than maxDepth
+    } else {
+        XmlMarkup markup = countMarkup(bytes);
+        if (markup.elements > maxElements)
+            return noValue(error, "property list of more than " + std::to_string(maxElements) + " elements");
+        levels = markup.containers;
     }
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &root);
-    PlistPtr owner(root);
-    if (!root) return noValue(error, binary ? "damaged binary property list" : "not a property list");
+    PlistPtr root = parse(bytes, binary, levels, error);
+    if (!root) return std::nullopt;
     Value value;
-    if (!toValue(root, value, error)) return std::nullopt;
+    if (!toValue(root.get(), value, error)) return std::nullopt;
     if (format) *format = binary ? Format::Binary : Format::Xml;
     return value;
 }
 
-bool PropertyList::isEncodable(const Value& value, std::string* error) { return checkEncodable(value, 0, error); }
+bool PropertyList::isEncodable(const Value& value, std::string* error, Format format) {
+    return checkEncodable(value, format, 0, error);
+}
 
 std::optional<std::string> PropertyList::encode(const Value& value, Format format, std::string* error) {
-    if (!isEncodable(value, error)) return std::nullopt;
+    if (!isEncodable(value, error, format)) return std::nullopt;
     PlistPtr root(toNode(value));
     char* out = nullptr;
     std::uint32_t length = 0;
@@ -360,10 +353,11 @@ std::optional<std::string> PropertyList::encode(const Value& value, Format forma
         plist_to_bin(root.get(), &out, &length);
     if (!out) return noValue(error, "libplist could not write the property list");
     std::string bytes(out, length);
-    if (format == Format::Xml)
+    if (format == Format::Xml) {
         plist_to_xml_free(out);
-    else
-        plist_to_bin_free(out);
+        return withCarriageReturnsEscaped(std::move(bytes));
+    }
+    plist_to_bin_free(out);
     return bytes;
 }
 

@@ -1,4 +1,6 @@
 #include "platform/core/PropertyList.h"
+#include "platform/core/detail/LargeStackThread.h"
+#include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +23,11 @@ using Format = PropertyList::Format;
 Value sample(Format format) {
     // XML keeps dates to the second; binary to the microsecond.
     Date when = format == Format::Xml ? Date{400000000} : Date{400000000.25};
+    // XML holds no control characters but these three; binary holds them all.
+    const char* title = format == Format::Xml ? "Café <&> \"quoted\"\n\ttabbed\r\n]]>" : "Café\x01\x1b\r\n";
     return Dictionary{
         {"favorites",
-         Dictionary{{"123", Dictionary{{"VID", "123"}, {"title", "Café <&> \"quoted\"\n\ttabbed \x01"},
+         Dictionary{{"123", Dictionary{{"VID", "123"}, {"title", title},
                                        {"viewnumber", 1500}, {"duration", "3:20"}}},
                     {"-5", Dictionary{{"VID", -5}, {"rating", 4.25}}}}},
         {"negatives", Array{-1, -5, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
@@ -87,6 +91,23 @@ std::string deepBinary(std::size_t depth) {
         for (int shift = 56; shift >= 0; shift -= 8) out += char((field >> shift) & 0xff);
     return out;
 }
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+Value deepValue(std::size_t depth) {
+    Value v = Array{};
+    for (std::size_t i = 1; i < depth; ++i) v = Array{v};
+    return v;
+}
+
+// A caller's stack far smaller than a thread's usual 8 MiB: a decode must not depend on it.
+constexpr std::size_t kSmallStack = std::size_t(1) << 20;
+constexpr std::size_t kMemoryBound = std::size_t(64) << 20;
 
 std::string deepXml(std::size_t depth) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
@@ -224,21 +245,90 @@ TEST(PropertyList, EveryCutEitherFailsOrGivesTheWholeValue) {
 }
 
 TEST(PropertyList, RefusesWhatItCannotStore) {
-    struct Case { const char* name; Value value; };
+    struct Case { const char* name; Value value; bool inXml; bool inBinary; };  // whether each format takes it
     const Case cases[] = {
-        {"null", Value()},
-        {"null deep inside", Dictionary{{"favorites", Dictionary{{"1", Dictionary{{"title", nullptr}}}}}}},
-        {"NUL in a text", Array{std::string("a\0b", 3)}},
-        {"NUL in a key", Dictionary{{std::string("k\0", 2), 1}}},
-        {"date after 2069", Date{3e9}},
-        {"date before 1933", Date{-3e9}},
-        {"non-finite date", Date{std::numeric_limits<double>::quiet_NaN()}},
+        {"null", Value(), false, false},
+        {"null deep inside", Dictionary{{"favorites", Dictionary{{"1", Dictionary{{"title", nullptr}}}}}}, false, false},
+        {"NUL in a text", Array{std::string("a\0b", 3)}, false, false},
+        {"NUL in a key", Dictionary{{std::string("k\0", 2), 1}}, false, false},
+        {"date after 2069", Date{3e9}, false, false},
+        {"date before 1933", Date{-3e9}, false, false},
+        {"non-finite date", Date{std::numeric_limits<double>::quiet_NaN()}, false, false},
+        {"control character", "bell \x07", false, true},
+        {"escape in a key", Dictionary{{"\x1b[31m", 1}}, false, true},
+        {"U+FFFF", "\xef\xbf\xbf", false, true},
+        {"a byte that is no UTF-8", "caf\xe9", false, false},
+        {"a cut sequence", "\xe2\x82", false, false},
+        {"an overlong NUL", "\xc0\x80", false, false},
+        {"a surrogate", "\xed\xa0\x80", false, false},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", false, false},
+        {"a key that is no UTF-8", Dictionary{{"\xff", 1}}, false, false},
+        {"too deep", deepValue(PropertyList::maxDepth + 1), false, false},
+        // What XML holds: these three controls, DEL and C1 characters, the last characters of each range.
+        {"tab, line feed, carriage return", "a\tb\nc\rd\r\n", true, true},
+        {"DEL, NEL, U+FFFD, U+10FFFF", "\x7f \xc2\x85 \xef\xbf\xbd \xf4\x8f\xbf\xbf", true, true},
+        {"deep enough", deepValue(PropertyList::maxDepth), true, true},
     };
     for (const Case& c : cases)
         for (Format format : {Format::Xml, Format::Binary}) {
+            SCOPED_TRACE(std::string(c.name) + (format == Format::Xml ? " in XML" : " in binary"));
+            const bool takes = format == Format::Xml ? c.inXml : c.inBinary;
             std::string error;
-            EXPECT_FALSE(PropertyList::isEncodable(c.value)) << c.name;
-            EXPECT_FALSE(PropertyList::encode(c.value, format, &error)) << c.name;
-            EXPECT_FALSE(error.empty()) << c.name;
+            EXPECT_EQ(PropertyList::isEncodable(c.value, nullptr, format), takes);
+            std::optional<std::string> bytes = PropertyList::encode(c.value, format, &error);
+            EXPECT_EQ(bytes.has_value(), takes) << error;
+            if (bytes) {
+                EXPECT_EQ(PropertyList::decode(*bytes), c.value);
+            } else {
+                EXPECT_FALSE(error.empty());
+            }
         }
+    std::string error;
+    PropertyList::encode(Value("bell \x07"), Format::Xml, &error);
+    EXPECT_EQ(error, "a text holding the character U+0007 cannot be stored in an XML property list");
+}
+
+// The faults a hostile configuration server or a damaged defaults file showed: depth that a scan of the
+// text missed, libplist's own recursion when it frees a deep tree (also the half-built one of a parse
+// error), and trees too large to build. Each gives an error; the caller's stack is small on purpose.
+TEST(PropertyList, HostileTextsGiveAnErrorWithBoundedStackAndMemory) {
+    const std::string arrays5 = repeated("<array>", 100000) + repeated("</array>", 100000);
+    struct Case { const char* name; std::string bytes; const char* error; };
+    const Case cases[] = {
+        {"10^5 levels behind an unterminated comment in the declaration",
+         "<?xml version=\"1.0\" <!-- ?><plist version=\"1.0\">" + arrays5 + "</plist>", "deeper"},
+        {"10^5 levels behind an unterminated character-data section in the doctype",
+         "<?xml version=\"1.0\"?><!DOCTYPE plist <![CDATA[ ><plist version=\"1.0\">" + arrays5 + "</plist>", ""},
+        {"10^5 levels behind a comment that hides closing tags",
+         "<plist>" + repeated("<array><!-- </array> -->", 100000) + repeated("</array>", 100000) + "</plist>",
+         "deeper"},
+        // Below the element bound, so libplist builds these trees: freeing them takes 12 MiB of stack.
+        {"250,000 levels", "<plist>" + repeated("<array>", 250000) + repeated("</array>", 250000) + "</plist>",
+         "deeper"},
+        {"250,000 levels, never closed", "<plist>" + repeated("<array>", 250000), ""},
+        {"10^6 levels", "<plist>" + repeated("<array>", 1000000) + repeated("</array>", 1000000) + "</plist>",
+         "elements"},
+        {"10^5 levels, then a broken tag", "<plist>" + repeated("<array>", 100000) + "<bogus>", ""},
+        {"dictionaries 10^5 deep",
+         "<plist>" + repeated("<dict><key>k</key>", 100000) + "<true/>" + repeated("</dict>", 100000) + "</plist>",
+         "deeper"},
+        {"one level too deep", deepXml(PropertyList::maxDepth + 1), "deeper"},
+        {"more elements than maxElements",
+         "<plist><array>" + repeated("<true/>", PropertyList::maxElements + 1) + "</array></plist>", "elements"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Value> value;
+        std::string error;
+        PeakMemory memory;
+        ASSERT_TRUE(
+            core::detail::LargeStackThread::run(kSmallStack, [&] { value = PropertyList::decode(c.bytes, &error); }));
+        EXPECT_FALSE(value);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_LT(memory.growth(), kMemoryBound) << memory.growth() / 1024 << " KiB";
+    }
+    const std::string deepest = deepXml(PropertyList::maxDepth);
+    std::optional<Value> value;
+    ASSERT_TRUE(core::detail::LargeStackThread::run(kSmallStack, [&] { value = PropertyList::decode(deepest); }));
+    EXPECT_TRUE(value);
 }

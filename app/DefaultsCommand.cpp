@@ -20,7 +20,12 @@ int runDefaultsCommand(const std::vector<std::string>& words, std::FILE* out, st
         std::fprintf(out, "%s\n", value->description().c_str());
         return 0;
     }
-    if (!defaults.setObject(words[1], core::UserDefaults::valueFromCommandLine(words[2])) || !defaults.synchronize()) {
+    std::string error;
+    if (!defaults.setObject(words[1], core::UserDefaults::valueFromCommandLine(words[2]), &error)) {
+        std::fprintf(err, "tovix: could not write the default '%s': %s\n", words[1].c_str(), error.c_str());
+        return 1;
+    }
+    if (!defaults.synchronize()) {
         std::fprintf(err, "tovix: could not write the default '%s'\n", words[1].c_str());
         return 1;
     }

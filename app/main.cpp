@@ -31,7 +31,20 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (cl->home) core::Sandbox::setHome(*cl->home);
+    std::string homeError;
+    if (cl->home) {
+        if (!core::Sandbox::setHome(*cl->home, &homeError)) {
+            std::fprintf(stderr, "tovix: --home: %s\n", homeError.c_str());
+            return 2;
+        }
+    } else {
+        // Never a shared folder in place of the user's own: another user could have prepared it.
+        auto home = core::Sandbox::environmentHome(&homeError);
+        if (!home || !core::Sandbox::setHome(*home, &homeError)) {
+            std::fprintf(stderr, "tovix: no home folder: %s; set one, or give --home DIR\n", homeError.c_str());
+            return 1;
+        }
+    }
     if (!cl->defaults.empty()) return runDefaultsCommand(cl->defaults, stdout, stderr);
 
     core::Device& device = core::Device::current();

@@ -31,17 +31,26 @@ const char* env(const char* name) {
     return value && *value ? value : nullptr;
 }
 
-fs::path defaultHome() {
-    if (const char* h = env("TOVIX_HOME")) return h;
-    if (const char* d = env("XDG_DATA_HOME")) return fs::path(d) / "tovix";
-    if (const char* h = env("HOME")) return fs::path(h) / ".local/share/tovix";
-    return fs::temp_directory_path() / "tovix";
+// The folders inside `home`, made when missing; false and the reason when one cannot be.
+bool createFolders(const fs::path& home, std::string* error) {
+    for (const char* sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) {
+        std::error_code ec, unused;
+        fs::create_directories(home / sub, ec);
+        if (!fs::is_directory(home / sub, unused)) {
+            if (error)
+                *error = "cannot make the folder " + (home / sub).string() + ": " + (ec ? ec.message() : "in the way");
+            return false;
+        }
+    }
+    return true;
 }
 
-void createFolders(const fs::path& home) {
-    std::error_code ec;  // a folder that cannot be made shows up later as a failed file operation
-    for (const char* sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"})
-        fs::create_directories(home / sub, ec);
+fs::path privateTemporaryHome() {
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec);
+    std::string name = ((ec ? fs::path("/tmp") : folder) / "tovix-XXXXXX").string();
+    if (!::mkdtemp(name.data())) return {};
+    return name;
 }
 
 fs::path executableFolder() {
@@ -63,17 +72,35 @@ fs::path defaultResources() {
 
 }  // namespace
 
-void Sandbox::setHome(const fs::path& home) {
+bool Sandbox::setHome(const fs::path& home, std::string* error) {
+    std::error_code ec;
+    fs::path absolute = home.empty() ? fs::path() : fs::absolute(home, ec);
+    if (absolute.empty()) {
+        if (error) *error = home.empty() ? "the home folder's name is empty" : ec.message();
+        return false;
+    }
+    if (!createFolders(absolute, error)) return false;
     std::lock_guard guard(lock());
-    homeSlot() = fs::absolute(home);
-    createFolders(*homeSlot());
+    homeSlot() = std::move(absolute);
+    return true;
+}
+
+std::optional<fs::path> Sandbox::environmentHome(std::string* error) {
+    if (const char* h = env("TOVIX_HOME")) return h;
+    if (const char* d = env("XDG_DATA_HOME")) return fs::path(d) / "tovix";
+    if (const char* h = env("HOME")) return fs::path(h) / ".local/share/tovix";
+    if (error) *error = "none of TOVIX_HOME, XDG_DATA_HOME and HOME is set";
+    return std::nullopt;
 }
 
 const fs::path& Sandbox::home() {
     std::lock_guard guard(lock());
     if (!homeSlot()) {
-        homeSlot() = fs::absolute(defaultHome());
-        createFolders(*homeSlot());
+        std::error_code ec;
+        std::optional<fs::path> home = environmentHome();
+        homeSlot() = home ? fs::absolute(*home, ec) : fs::path();
+        if (homeSlot()->empty()) homeSlot() = privateTemporaryHome();
+        createFolders(*homeSlot(), nullptr);  // a folder that cannot be made shows up as a failed file operation
     }
     return *homeSlot();
 }

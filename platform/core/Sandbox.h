@@ -1,18 +1,29 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace core {
 
 // The application's container on disk and its read-only resources.
-//   home:       --home DIR (setHome), else $TOVIX_HOME, else $XDG_DATA_HOME/tovix, else ~/.local/share/tovix
+//   home:       --home DIR (setHome), else $TOVIX_HOME, else $XDG_DATA_HOME/tovix, else ~/.local/share/tovix;
+//               never a shared folder such as the temporary one, where another user could prepare it
 //   resources:  setResources, else $TOVIX_RESOURCES, else beside the binary, else the installed share
 //               folder, else the source tree the binary was built from
 class Sandbox {
 public:
-    // Makes `home` the container and creates its folders. Tests give every case a fresh one.
-    static void setHome(const std::filesystem::path& home);
+    // Makes `home` the container and creates its folders. False, with the reason in `error` when given,
+    // when it cannot be one (an empty name, folders that cannot be made); the home stays as it was. Tests
+    // give every case a fresh one.
+    static bool setHome(const std::filesystem::path& home, std::string* error = nullptr);
+    // The container the environment names, or none (and why) when TOVIX_HOME, XDG_DATA_HOME and HOME
+    // are all unset or empty.
+    static std::optional<std::filesystem::path> environmentHome(std::string* error = nullptr);
+    // The home set, else the environment's, made on first use. With neither, a private folder made anew
+    // under the temporary folder (mode 0700, a name no one can know beforehand): the program refuses to
+    // start that way, so only code running without it (tests, tools) ever gets one.
     static const std::filesystem::path& home();
     static std::filesystem::path documents();     // home/Documents
     static std::filesystem::path caches();        // home/Library/Caches

@@ -2,96 +2,20 @@
 
 #include "platform/core/PropertyList.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/detail/DefaultsFile.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace core {
 namespace fs = std::filesystem;
+using detail::DefaultsFile;
 
 namespace {
 
 constexpr const char* standardFileName = "tovix.plist";
-constexpr int maxSetAsideNames = 1000;
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult readFile(const fs::path& file, std::string& bytes) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, std::size_t(n));
-    }
-    ::close(fd);
-    return ReadResult::Ok;
-}
-
-// Moves an unusable file to the first free name "tovix.plist.unusable-N" beside it, never replacing
-// anything that is already there.
-bool setAside(const fs::path& file) {
-    for (int n = 1; n <= maxSetAsideNames; ++n) {
-        fs::path target = file;
-        target += ".unusable-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) return false;
-        // A file system without RENAME_NOREPLACE: a hard link refuses an existing name just the same.
-        if (::link(file.c_str(), target.c_str()) == 0) return ::unlink(file.c_str()) == 0;
-        if (errno != EEXIST) return false;
-    }
-    return false;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-// Temporary file in the same folder, written and flushed to disk, then renamed over the old file, so
-// that a crash at any point leaves either the old file or the new one.
-bool writeAtomically(const fs::path& file, const std::string& bytes) {
-    fs::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string temporary = (folder / (file.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the new file is in place whether or not this succeeds.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -136,19 +60,21 @@ void UserDefaults::resetLocked(fs::path file) {
 void UserDefaults::loadLocked() const {
     if (loaded_) return;
     loaded_ = true;
+    DefaultsFile::removeStaleTemporaries(file_);
     std::string bytes;
-    ReadResult read = readFile(file_, bytes);
-    if (read == ReadResult::Missing) return;
-    if (read == ReadResult::Ok) {
+    DefaultsFile::Read read = DefaultsFile::read(file_, maxFileBytes, bytes);
+    if (read == DefaultsFile::Read::Missing) return;
+    if (read == DefaultsFile::Read::Ok) {
         std::optional<Value> root = PropertyList::decode(bytes);
-        if (root && root->isDictionary()) {
+        // What could not be written back would make every later save fail.
+        if (root && root->isDictionary() && PropertyList::isEncodable(*root)) {
             values_ = root->dictionary();
             return;
         }
     }
-    // Unreadable, or not a dictionary: keep the file for someone to rescue and start empty. Should it
-    // stay in place, it must never be overwritten.
-    writable_ = setAside(file_);
+    // Unreadable, not a dictionary, or not to be written back: keep the file for someone to rescue and
+    // start empty. Should it stay in place, it must never be overwritten.
+    writable_ = DefaultsFile::setAside(file_);
 }
 
 std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
@@ -198,8 +124,8 @@ Dictionary UserDefaults::dictionaryRepresentation() const {
     return values_;
 }
 
-bool UserDefaults::setObject(std::string_view key, Value value) {
-    if (!PropertyList::isEncodable(value)) return false;
+bool UserDefaults::setObject(std::string_view key, Value value, std::string* error) {
+    if (!PropertyList::isEncodable(Value(Dictionary{{std::string(key), value}}), error)) return false;
     std::lock_guard lock(mutex_);
     loadLocked();
     if (const Value* existing = values_.find(key); existing && *existing == value) return true;
@@ -235,7 +161,7 @@ bool UserDefaults::synchronize() {
     }
     // Encoding and the disk write happen without the lock, so readers on other threads never wait on it.
     std::optional<std::string> bytes = PropertyList::encode(snapshot, PropertyList::Format::Xml);
-    if (!bytes || !writeAtomically(file, *bytes)) return false;
+    if (!bytes || !DefaultsFile::replace(file, *bytes)) return false;
     std::lock_guard lock(mutex_);
     if (epoch == epoch_) written_ = generation;
     return true;

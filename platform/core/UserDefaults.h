@@ -2,6 +2,7 @@
 
 #include "platform/core/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -13,14 +14,19 @@ namespace core {
 
 // The user defaults: a dictionary of property-list values kept in one XML property list.
 //
-// The file is read on first use. A missing file gives empty defaults; a file that cannot be read or
-// is no property list with a dictionary at its root is set aside under a new name beside it (never
-// overwriting anything) and the defaults start empty. Changes take effect in memory at once and reach
-// the file on synchronize() and when the process ends normally (returning from main or exit()). Every
-// write goes to a temporary file in the same folder that is flushed to disk and then renamed over the
-// old one, so the file is always either the old or the new version. All members are thread-safe.
+// The file is read on first use. A missing file gives empty defaults. A file that is unusable is set
+// aside under a new name beside it (never overwriting anything) and the defaults start empty: one that
+// is not a regular file or is larger than maxFileBytes (it is not read), cannot be read, is no property
+// list with a dictionary at its root, or holds what could not be written back (see setObject). Changes
+// take effect in memory at once and reach the file on synchronize() and when the process ends normally
+// (returning from main or exit()). Every write goes to a temporary file in the same folder that is
+// flushed to disk and then renamed over the old one, so the file is always either the old or the new
+// version; temporary files that a killed process left are removed on first use. All members are
+// thread-safe.
 class UserDefaults {
 public:
+    static constexpr std::size_t maxFileBytes = std::size_t(16) << 20;
+
     // Sandbox::preferences() / "tovix.plist". Created on first use and never destroyed; flushed at exit.
     static UserDefaults& standard();
     // Tests: makes standard() forget its contents, unsaved changes included, and read the file of the
@@ -50,9 +56,10 @@ public:
     Dictionary dictionaryRepresentation() const;
 
     // --- writing
-    // Refuses (returns false, changes nothing) a value the file cannot hold: one holding a null, or
-    // anything else PropertyList::isEncodable turns down.
-    bool setObject(std::string_view key, Value value);
+    // Refuses (returns false, changes nothing, and says why in `error` when given) a key or value the
+    // file cannot hold: one holding a null, or anything else PropertyList::isEncodable turns down for
+    // XML, such as a control character or a text that is not UTF-8.
+    bool setObject(std::string_view key, Value value, std::string* error = nullptr);
     void setBool(std::string_view key, bool value);
     void setInteger(std::string_view key, std::int64_t value);
     void setString(std::string_view key, std::string value);

@@ -1,14 +1,23 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Sandbox.h"
+#include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +44,41 @@ std::vector<std::string> folderNames(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string nestedArrays(std::size_t depth) {
+    std::string s;
+    for (std::size_t i = 0; i < depth; ++i) s += "<array>";
+    for (std::size_t i = 0; i < depth; ++i) s += "</array>";
+    return s;
+}
+
+// The texts stored under each key, as a reader other than ours takes them from the file: Python's
+// plistlib where python3 is installed, else libplist.
+std::vector<std::pair<std::string, std::string>> readByAnotherReader(const fs::path& file) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
+        auto root = core::PropertyList::decode(readAll(file));
+        for (const auto& [key, value] : root ? root->dictionary() : Dictionary{})
+            entries.emplace_back(key, value.text());
+        return entries;
+    }
+    const std::string script =
+        "import plistlib, sys\n"
+        "for k, v in plistlib.load(open(sys.argv[1], 'rb')).items():\n"
+        "    print('x' + k.encode('utf-8').hex(), 'x' + v.encode('utf-8').hex())\n";
+    std::FILE* out = ::popen(("python3 -c \"" + script + "\" '" + file.string() + "' 2>&1").c_str(), "r");
+    std::string text;
+    for (int c; (c = std::fgetc(out)) != EOF;) text += char(c);
+    EXPECT_EQ(::pclose(out), 0) << text;
+    auto fromHex = [](std::string_view hex) {
+        std::string bytes;
+        for (std::size_t i = 1; i + 1 < hex.size(); i += 2) bytes += char(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+        return bytes;
+    };
+    std::istringstream lines(text);
+    for (std::string key, value; lines >> key >> value;) entries.emplace_back(fromHex(key), fromHex(value));
+    return entries;
 }
 
 // Every case gets a fresh home; the standard defaults read from it and forget it afterwards.
@@ -122,6 +166,13 @@ TEST_F(UserDefaultsTest, UnusableFileIsSetAsideWithItsBytesKept) {
         {"truncated binary", binary.substr(0, binary.size() - 5)},
         {"array at the root", *core::PropertyList::encode(Value(Array{1}), core::PropertyList::Format::Xml)},
         {"empty file", ""},
+        // Read by libplist, but past what any value may hold, so no later save could succeed.
+        {"10^5 levels behind an unterminated comment in the declaration",
+         "<?xml version=\"1.0\" <!-- ?><plist version=\"1.0\"><dict><key>k</key>" + nestedArrays(100000) +
+             "</dict></plist>"},
+        {"600 levels", "<plist version=\"1.0\"><dict><key>k</key>" + nestedArrays(600) + "</dict></plist>"},
+        {"a control character that XML cannot hold",
+         "<plist version=\"1.0\"><dict><key>title</key><string>bell \x07</string></dict></plist>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,6 +194,100 @@ TEST_F(UserDefaultsTest, UnusableFileIsSetAsideWithItsBytesKept) {
         EXPECT_EQ(readAll(file_.string() + ".unusable-2"), "second bad file");
         for (const std::string& name : folderNames(file_.parent_path())) fs::remove(file_.parent_path() / name);
     }
+}
+
+// What stands in the file's place may not be a file at all, or a file too large to read: each is set
+// aside unread (a pipe without a writer would wait for ever, a link to /dev/zero never ends), while a
+// link to an ordinary file is read as that file.
+TEST_F(UserDefaultsTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    const fs::path elsewhere = home_ / "kept-elsewhere.plist";
+    writeAll(elsewhere, *core::PropertyList::encode(Value(Dictionary{{"n", 7}}), core::PropertyList::Format::Xml));
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::optional<std::int64_t> read;  // the "n" read from it; none: set aside
+        fs::file_type setAside;
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0); }, std::nullopt, fs::file_type::fifo},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file_); }, std::nullopt,
+         fs::file_type::symlink},
+        {"a file one byte larger than the bound",
+         [&] {
+             writeAll(file_, "");
+             fs::resize_file(file_, UserDefaults::maxFileBytes + 1);  // sparse: nothing is written
+         },
+         std::nullopt, fs::file_type::regular},
+        {"a link to an ordinary file", [&] { fs::create_symlink(elsewhere, file_); }, 7, fs::file_type::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        UserDefaults::reloadStandard();
+        PeakMemory memory;
+        EXPECT_EQ(UserDefaults::standard().objectForKey("n"), c.read ? std::optional<Value>(*c.read) : std::nullopt);
+        EXPECT_LT(memory.growth(), std::size_t(4) << 20);
+        const fs::path aside = file_.string() + ".unusable-1";
+        EXPECT_EQ(fs::symlink_status(aside).type(), c.read ? fs::file_type::not_found : c.setAside);
+        UserDefaults::standard().setInteger("n", 8);
+        ASSERT_TRUE(UserDefaults::standard().synchronize());
+        EXPECT_EQ(UserDefaults(file_).integerForKey("n"), 8);
+        fs::remove(file_);
+        fs::remove(aside);
+    }
+}
+
+// A save killed midway leaves its temporary file; the next start removes it, but never one that a
+// running writer holds (it keeps its temporary file locked until the rename).
+TEST_F(UserDefaultsTest, TemporaryFilesOfAKilledSaveAreRemovedOnTheNextStart) {
+    const fs::path folder = file_.parent_path();
+    writeAll(file_, *core::PropertyList::encode(Value(Dictionary{{"n", 1}}), core::PropertyList::Format::Xml));
+    writeAll(folder / "tovix.plist.tmp-Ab3dE9", std::string(100000, 'x'));  // as a kill leaves it
+    writeAll(folder / "tovix.plist.tmp-Held01", "being written");
+    int held = ::open((folder / "tovix.plist.tmp-Held01").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    writeAll(folder / "tovix.plist.tmp-longer-name", "not ours");
+    writeAll(folder / "other.plist.tmp-Ab3dE9", "not ours");
+
+    UserDefaults::reloadStandard();
+    EXPECT_EQ(UserDefaults::standard().integerForKey("n"), 1);
+    EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"other.plist.tmp-Ab3dE9", "tovix.plist",
+                                                             "tovix.plist.tmp-Held01", "tovix.plist.tmp-longer-name"}));
+    ::close(held);
+}
+
+// What is saved reads back the same in another property-list reader, or is refused with the reason.
+TEST_F(UserDefaultsTest, TextsAreSavedAsOtherReadersReadThemOrRefused) {
+    struct Case { std::string text; const char* refusal; };  // refusal: none when the text is stored
+    const Case cases[] = {
+        {"line\nfeed, tab\t, carriage return\r, both\r\n", nullptr},
+        {"markup <&> \"quoted\" 'single' ]]>", nullptr},
+        {"DEL \x7f, NEL \xc2\x85, U+FFFD \xef\xbf\xbd, an emoji \xf0\x9f\x8e\xac", nullptr},
+        {"  leading and trailing spaces  ", nullptr},
+        {"bell \x07", "a text holding the character U+0007 cannot be stored in an XML property list"},
+        {"escape \x1b[31m", "a text holding the character U+001B cannot be stored in an XML property list"},
+        {"form feed \x0c", "a text holding the character U+000C cannot be stored in an XML property list"},
+        {"U+FFFE \xef\xbf\xbe", "a text holding the character U+FFFE cannot be stored in an XML property list"},
+        {"Latin-1 caf\xe9", "a text that is not valid UTF-8 cannot be stored in a property list"},
+        {"cut \xe2\x82", "a text that is not valid UTF-8 cannot be stored in a property list"},
+        {"surrogate \xed\xa0\x80", "a text that is not valid UTF-8 cannot be stored in a property list"},
+        {std::string("NUL \0", 5), "a text holding a NUL character cannot be stored in a property list"},
+    };
+    UserDefaults& defaults = UserDefaults::standard();
+    std::vector<std::pair<std::string, std::string>> stored;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string key = "k" + std::to_string(&c - cases);
+        std::string error;
+        EXPECT_EQ(defaults.setObject(key, c.text, &error), c.refusal == nullptr);
+        EXPECT_EQ(error, c.refusal ? c.refusal : "");
+        if (!c.refusal) stored.emplace_back(key, c.text);
+    }
+    std::string error;
+    EXPECT_FALSE(defaults.setObject("\x01key", "text", &error));
+    EXPECT_EQ(error, "a key holding the character U+0001 cannot be stored in an XML property list");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(readByAnotherReader(file_), stored);
 }
 
 TEST_F(UserDefaultsTest, AFolderInThePlaceOfTheFileIsSetAsideToo) {

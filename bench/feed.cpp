@@ -100,7 +100,7 @@ int main() {
     std::optional<VQPaginator::Page> page;
     const double decode = medianOf(kRuns * 5, [&] {
         const auto start = Clock::now();
-        page = VQPaginator::readPage(response, body, std::nullopt);
+        page = VQPaginator::readPage(response, body, std::nullopt, 35);
         return msSince(start);
     });
     if (!page || page->items.size() != 35) {

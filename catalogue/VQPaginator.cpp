@@ -3,6 +3,7 @@
 #include "platform/core/Json.h"
 #include "platform/net/UrlLoader.h"
 
+#include <algorithm>
 #include <memory>
 
 std::shared_ptr<VQPaginator> VQPaginator::create(int pageSize, std::string source,
@@ -21,7 +22,7 @@ void VQPaginator::fetchPage(const PageRequest& request) {
     auto keepAlive = std::static_pointer_cast<VQPaginator>(shared_from_this());  // until the answer is in
     net::UrlLoader::sendAsynchronousRequest(
         urlRequest, [keepAlive, request](const auto& response, const auto& body, const auto& error) {
-            if (auto page = readPage(response, body, error))
+            if (auto page = readPage(response, body, error, request.pageSize))
                 keepAlive->receivedPage(request, std::move(page->items), page->total);
             else
                 keepAlive->failedPage(request);
@@ -30,9 +31,9 @@ void VQPaginator::fetchPage(const PageRequest& request) {
 
 std::optional<VQPaginator::Page> VQPaginator::readPage(const std::optional<net::UrlResponse>& response,
                                                        const std::vector<std::uint8_t>& body,
-                                                       const std::optional<net::HttpError>& error) {
+                                                       const std::optional<net::HttpError>& error, int pageSize) {
     if (error || !response || response->statusCode != 200) return std::nullopt;
-    const std::optional<core::Value> answer = core::Json::decode(body);
+    const std::optional<core::Value> answer = core::Json::decode(body, nullptr, kMaxValues);
     if (!answer || !answer->isDictionary()) return std::nullopt;  // checked before any key is read
 
     const core::Value& data = (*answer)["data"];
@@ -42,7 +43,8 @@ std::optional<VQPaginator::Page> VQPaginator::readPage(const std::optional<net::
     Page page;
     const core::Value& content = data["content"];
     if (!content.isNull()) {
-        if (!content.isArray()) return std::nullopt;
+        // A page holds at most the page size: more is no answer to the request.
+        if (!content.isArray() || content.array().size() > std::size_t(std::max(pageSize, 0))) return std::nullopt;
         for (const core::Value& item : content.array())
             if (!item.isDictionary()) return std::nullopt;
         page.items = content.array();

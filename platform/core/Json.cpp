@@ -16,25 +16,29 @@ class Builder {
 public:
     using json = nlohmann::json;
 
+    explicit Builder(std::size_t maxValues) : maxValues_(maxValues) {}
+
     std::optional<Value> root;
     std::string error;
 
-    bool null() { return add(Value()); }
-    bool boolean(bool b) { return add(Value(b)); }
-    bool number_integer(json::number_integer_t i) { return add(Value(std::int64_t(i))); }
+    bool null() { return counted() && add(Value()); }
+    bool boolean(bool b) { return counted() && add(Value(b)); }
+    bool number_integer(json::number_integer_t i) { return counted() && add(Value(std::int64_t(i))); }
     bool number_unsigned(json::number_unsigned_t u) {
+        if (!counted()) return false;
         if (u > json::number_unsigned_t(std::numeric_limits<std::int64_t>::max())) return add(Value(double(u)));
         return add(Value(std::int64_t(u)));
     }
-    bool number_float(json::number_float_t d, const json::string_t&) { return add(Value(double(d))); }
-    bool string(json::string_t& s) { return add(Value(std::move(s))); }
+    bool number_float(json::number_float_t d, const json::string_t&) { return counted() && add(Value(double(d))); }
+    bool string(json::string_t& s) { return counted() && add(Value(std::move(s))); }
     bool binary(json::binary_t&) { return fail("binary values are no JSON"); }
     bool key(json::string_t& k) {
+        if (!counted()) return false;
         stack_.back().key = std::move(k);
         return true;
     }
-    bool start_object(std::size_t) { return open(Value(Dictionary())); }
-    bool start_array(std::size_t) { return open(Value(Array())); }
+    bool start_object(std::size_t) { return counted() && open(Value(Dictionary())); }
+    bool start_array(std::size_t) { return counted() && open(Value(Array())); }
     bool end_object() { return close(); }
     bool end_array() { return close(); }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
@@ -51,6 +55,10 @@ private:
     bool fail(std::string reason) {
         error = std::move(reason);
         return false;
+    }
+    bool counted() {
+        if (++values_ <= maxValues_) return true;
+        return fail("JSON of more than " + std::to_string(maxValues_) + " values");
     }
     bool open(Value container) {
         if (stack_.size() >= Json::maxDepth)
@@ -77,6 +85,8 @@ private:
     }
 
     std::vector<Frame> stack_;
+    std::size_t maxValues_;
+    std::size_t values_ = 0;
 };
 
 std::string base64(const Bytes& data) {
@@ -169,8 +179,8 @@ void encodeInto(const Value& v, Json::Style style, int indent, std::string& out)
 
 }  // namespace
 
-std::optional<Value> Json::decode(std::string_view bytes, std::string* error) {
-    Builder builder;
+std::optional<Value> Json::decode(std::string_view bytes, std::string* error, std::size_t maxValues) {
+    Builder builder(maxValues);
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &builder);

@@ -3,6 +3,8 @@
 #include "platform/net/HttpError.h"
 #include "platform/net/UrlResponse.h"
 
+#include "tests/support/PeakMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,11 +13,39 @@
 
 namespace {
 
+constexpr int kPageSize = 35;
+constexpr std::size_t kPeakBound = std::size_t(64) << 20;  // beside the body itself
+
 std::optional<VQPaginator::Page> read(int status, const std::string& body) {
     net::UrlResponse response;
     response.statusCode = status;
-    return VQPaginator::readPage(response, std::vector<std::uint8_t>(body.begin(), body.end()), std::nullopt);
+    return VQPaginator::readPage(response, std::vector<std::uint8_t>(body.begin(), body.end()), std::nullopt,
+                                 kPageSize);
 }
+
+std::string repeated(std::string_view piece, std::size_t times, std::string_view separator = ",") {
+    std::string out;
+    out.reserve((piece.size() + separator.size()) * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        if (i > 0) out += separator;
+        out += piece;
+    }
+    return out;
+}
+
+// {"k0":1,"k1":1,...}: an item of `count` distinct keys.
+std::string itemOfKeys(std::size_t count, std::string_view value) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out += ',';
+        out += "\"k" + std::to_string(i) + "\":";
+        out += value;
+    }
+    return out + "}";
+}
+
+// A feed page whose "content" holds the given items, written out.
+std::string pageOf(const std::string& items) { return R"({"data":{"content":[)" + items + R"(],"total":1000}})"; }
 
 TEST(VQPaginatorReadPage, TakesTheItemsAndTheTotalAndReadsMissingPartsAsEmpty) {
     struct Case { std::string body; std::size_t items; std::int64_t total; };
@@ -71,8 +101,38 @@ TEST(VQPaginatorReadPage, FailsAPageThatIsNotA200DictionaryOfTheExpectedShape) {
 TEST(VQPaginatorReadPage, FailsOnATransferError) {
     const std::string body = R"({"data":{"content":[],"total":1}})";
     const std::vector<std::uint8_t> bytes(body.begin(), body.end());
-    EXPECT_FALSE(VQPaginator::readPage(std::nullopt, bytes, net::HttpError{net::HttpErrorKind::ConnectionFailure, "x"}));
-    EXPECT_FALSE(VQPaginator::readPage(std::nullopt, bytes, std::nullopt));
+    EXPECT_FALSE(VQPaginator::readPage(std::nullopt, bytes, net::HttpError{net::HttpErrorKind::ConnectionFailure, "x"},
+                                       kPageSize));
+    EXPECT_FALSE(VQPaginator::readPage(std::nullopt, bytes, std::nullopt, kPageSize));
+}
+
+// Answers of up to 16 MiB (what the client takes) built to cost as much as possible: decoding stops at
+// the value bound and a page holds no more items than were asked for, so each costs tens of MiB at most.
+TEST(VQPaginatorReadPage, AnyAnswerCostsTensOfMiBAtMost) {
+    constexpr std::size_t kBody = 15 * 1000 * 1000;
+    const std::string item = R"({"VID":"1001","title":"A title","img":"http://x/1.jpg","viewnumber":"12","duration":"3:20"})";
+    struct Case { const char* name; std::string body; std::optional<std::size_t> items; };  // items: none, failed
+    const Case cases[] = {
+        {"5 million empty items", pageOf(repeated("{}", kBody / 3)), std::nullopt},
+        {"one item of 1.5 million keys", pageOf(itemOfKeys(kBody / 10, "1")), std::nullopt},
+        {"one item holding 5 million empty arrays", pageOf(R"({"a":[)" + repeated("[]", kBody / 3) + "]}"),
+         std::nullopt},
+        {"a top level of 7 million numbers", "[" + repeated("1", kBody / 2) + "]", std::nullopt},
+        {"one item more than the page size", pageOf(repeated(item, kPageSize + 1)), std::nullopt},
+        {"a page of as many items as asked", pageOf(repeated(item, kPageSize)), kPageSize},
+        {"a 15 MB title", pageOf(R"({"VID":"1","title":")" + std::string(kBody, 'x') + R"("})"), 1},
+        {"the most values allowed, in one item", pageOf(itemOfKeys(VQPaginator::kMaxValues / 2 - 8, "{}")), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> body(c.body.begin(), c.body.end());
+        net::UrlResponse response;
+        response.statusCode = 200;
+        PeakMemory memory;
+        const auto page = VQPaginator::readPage(response, body, std::nullopt, kPageSize);
+        EXPECT_EQ(page ? std::optional(page->items.size()) : std::nullopt, c.items);
+        EXPECT_LT(memory.growth(), kPeakBound) << memory.growth() / 1024 << " KiB";
+    }
 }
 
 }  // namespace

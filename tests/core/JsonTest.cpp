@@ -90,6 +90,26 @@ TEST(Json, BadInputGivesAnErrorAndNoValue) {
     EXPECT_TRUE(Json::decode(nested(Json::maxDepth)));
 }
 
+TEST(Json, DecodingStopsPastTheValueBound) {
+    struct Case { const char* text; std::size_t maxValues; bool decodes; };  // every value counts, keys too
+    const Case cases[] = {
+        {"[1,2,3]", 4, true},
+        {"[1,2,3]", 3, false},
+        {R"({"a":1,"b":[]})", 5, true},
+        {R"({"a":1,"b":[]})", 4, false},
+        {"[[],[],[],[]]", 4, false},
+        {"7", 1, true},
+        {"7", 0, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(Json::decode(c.text, &error, c.maxValues).has_value(), c.decodes) << c.text << " " << c.maxValues;
+        if (!c.decodes) {
+            EXPECT_EQ(error, "JSON of more than " + std::to_string(c.maxValues) + " values");
+        }
+    }
+}
+
 TEST(Json, EncodesInOrderAndDecodesBack) {
     Value v = Dictionary{{"z", 1}, {"a", Array{true, nullptr, -2.5, "q\"\\\n\x01é"}}, {"m", Dictionary{}},
                          {"e", Array{}}};

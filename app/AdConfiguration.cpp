@@ -28,7 +28,10 @@ AdConfiguration::AdConfiguration(const Settings& settings, RandomSource random, 
 
 std::shared_ptr<net::HttpRequest> AdConfiguration::sendRequest(std::weak_ptr<net::HttpRequestDelegate> delegate) const {
     auto request = net::HttpRequest::create(url_);
+    // The seconds bound the whole answer, not only silence: a server sending a byte now and then would
+    // otherwise keep the advertising SDK from ever starting.
     request->setTimeOutSeconds(timeOutSeconds_);
+    request->setWholeTimeOutSeconds(timeOutSeconds_);
     request->setDelegate(std::move(delegate));
     request->startAsynchronous();
     return request;

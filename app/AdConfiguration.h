@@ -22,6 +22,7 @@ public:
     using AppIDs = std::array<std::string, 2>;
 
     static constexpr const char* kPath = "/KestruneData.plist";
+    // For the silence and for the whole answer alike; after them the failure callback runs.
     static constexpr core::TimeInterval kTimeOutSeconds = 15;
     static constexpr std::uint32_t kDrawRange = 101;  // draws 0 to 100
 

@@ -20,6 +20,8 @@ namespace net {
 struct FetchOptions {
     std::string url;
     core::TimeInterval inactivityTimeout = 60;
+    // Seconds from the start within which the whole answer must have come, however steadily it flows.
+    std::optional<core::TimeInterval> wholeTimeout;
     long maxRedirects = 10;  // 0: a redirect ends the fetch with that answer, as a failure
     std::size_t maxBodyBytes = HttpClient::kMaxBodyBytes;
 };

@@ -15,7 +15,7 @@ namespace net {
 
 namespace {
 
-// The worker sleeps at most this long between two looks at its transfers' inactivity deadlines and
+// The worker sleeps at most this long between two looks at its transfers' time-out deadlines and
 // cancel requests, even when curl has nothing to wait for.
 constexpr int kLongestWaitMs = 1000;
 
@@ -143,7 +143,7 @@ void HttpClient::Impl::sweep() {
         std::optional<HttpError> error;
         if (transfer.cancelRequested())
             error = HttpError::cancelled();
-        else if (now >= transfer.idleDeadline())
+        else if (now >= transfer.deadline())
             error = HttpError::timedOut();
         if (!error) {
             ++it;
@@ -161,7 +161,7 @@ int HttpClient::Impl::waitMs() const {
     int wait = curlMs >= 0 ? static_cast<int>(std::min<long>(curlMs, kLongestWaitMs)) : kLongestWaitMs;
     const core::TimeInterval now = clock.now();
     for (const auto& [raw, transfer] : active) {
-        const double untilDeadline = std::ceil((transfer->idleDeadline() - now) * 1000.0);
+        const double untilDeadline = std::ceil((transfer->deadline() - now) * 1000.0);
         wait = std::min(wait, static_cast<int>(std::max(0.0, untilDeadline)));
     }
     return wait;

@@ -21,6 +21,7 @@ void HttpRequest::startAsynchronous() {
     FetchOptions options;
     options.url = originalUrl_;
     options.inactivityTimeout = timeOutSeconds_;
+    options.wholeTimeout = wholeTimeOutSeconds_;
     options.maxRedirects = kMaxRedirects;
     HttpClient& client = HttpClient::shared();
     // The client keeps the request alive through this callback until the outcome has been delivered.

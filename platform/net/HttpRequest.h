@@ -32,6 +32,10 @@ public:
     // The request fails with a time-out when no byte has moved for this long; fractions count.
     void setTimeOutSeconds(core::TimeInterval seconds) { timeOutSeconds_ = seconds; }
     core::TimeInterval timeOutSeconds() const { return timeOutSeconds_; }
+    // The request fails with a time-out, too, when its whole answer has not come this long after the
+    // start, however steadily the bytes flow. None unless set.
+    void setWholeTimeOutSeconds(core::TimeInterval seconds) { wholeTimeOutSeconds_ = seconds; }
+    std::optional<core::TimeInterval> wholeTimeOutSeconds() const { return wholeTimeOutSeconds_; }
     // Not kept alive: a delegate gone by the time the outcome arrives is told nothing.
     void setDelegate(std::weak_ptr<HttpRequestDelegate> delegate) { delegate_ = std::move(delegate); }
 
@@ -68,6 +72,7 @@ private:
     std::string originalUrl_;
     std::string url_;
     core::TimeInterval timeOutSeconds_ = kDefaultTimeOutSeconds;
+    std::optional<core::TimeInterval> wholeTimeOutSeconds_;
     std::weak_ptr<HttpRequestDelegate> delegate_;
     bool started_ = false;
     bool cancelledBeforeStart_ = false;

@@ -9,12 +9,25 @@
 #include "platform/sdk/AdNetwork.h"
 #include "tools/catalogue-server/CatalogueServer.h"
 
+#include <utility>  // before Asio with g++ 12 and C++20
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using catalogue_server::ConfigMode;
@@ -48,6 +61,52 @@ private:
     AdConfiguration& configuration_;
 };
 
+// A configuration server that never falls silent and never finishes: to every request it announces a
+// property list of a million bytes and sends it a byte at a time, one every `interval`.
+class DrippingServer {
+public:
+    explicit DrippingServer(std::chrono::milliseconds interval)
+        : interval_(interval), acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+        boost::asio::co_spawn(io_, accept(), boost::asio::detached);
+        thread_ = std::thread([this] { io_.run(); });
+    }
+    ~DrippingServer() {
+        io_.stop();
+        thread_.join();
+    }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()); }
+
+private:
+    using Socket = boost::asio::ip::tcp::socket;
+
+    boost::asio::awaitable<void> accept() {
+        for (;;) boost::asio::co_spawn(io_, drip(co_await acceptor_.async_accept(boost::asio::use_awaitable)),
+                                       boost::asio::detached);
+    }
+    boost::asio::awaitable<void> drip(Socket socket) {
+        using boost::asio::use_awaitable;
+        try {
+            std::string request;
+            co_await boost::asio::async_read_until(socket, boost::asio::dynamic_buffer(request), "\r\n\r\n", use_awaitable);
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 1000000\r\n\r\n";
+            co_await boost::asio::async_write(socket, boost::asio::buffer(head), use_awaitable);
+            boost::asio::steady_timer timer(io_);
+            for (;;) {
+                timer.expires_after(interval_);
+                co_await timer.async_wait(use_awaitable);
+                co_await boost::asio::async_write(socket, boost::asio::buffer(" ", 1), use_awaitable);
+            }
+        } catch (const std::exception&) {
+            // The client went away.
+        }
+    }
+
+    std::chrono::milliseconds interval_;
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::thread thread_;
+};
+
 class AdConfigurationServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,6 +128,7 @@ protected:
         auto delegate = std::make_shared<Delegate>(*configurations.back());
         auto request = configurations.back()->sendRequest(delegate);
         EXPECT_EQ(request->timeOutSeconds(), timeOut);
+        EXPECT_EQ(request->wholeTimeOutSeconds(), timeOut);
         request.reset();  // the client keeps it alive by itself
         EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return delegate->calls > 0; }, kBound));
         return delegate;
@@ -137,5 +197,22 @@ TEST_F(AdConfigurationServerTest, ATimeOutFallsBackAndALaterStartIsIgnored) {
     auto answered = fetch(0);
     EXPECT_EQ(answered->chosen, a());
     EXPECT_EQ(sdk::AdNetwork::applicationID(), kFallback[1]);
+    EXPECT_EQ(adsStarted, 1);
+}
+
+// The time-out bounds the whole answer: a server that drips its answer (here a byte every 20 ms against
+// a time-out of 0.4 s, as a byte a second against 15 s) fails the request once the time is up, and the
+// fallback starts the SDK.
+TEST_F(AdConfigurationServerTest, AnAnswerStillComingWhenTheTimeIsUpFallsBack) {
+    DrippingServer dripping(std::chrono::milliseconds(20));
+    settings.configBaseURL = dripping.baseUrl();
+    const auto begin = std::chrono::steady_clock::now();
+    auto failed = fetch(0, 0.4);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ASSERT_TRUE(failed->error);
+    EXPECT_EQ(failed->error->kind, net::HttpErrorKind::TimedOut);
+    EXPECT_GE(waited, 0.4);
+    EXPECT_EQ(failed->chosen, kFallback[0]);
+    EXPECT_EQ(sdk::AdNetwork::applicationID(), kFallback[0]);
     EXPECT_EQ(adsStarted, 1);
 }

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +182,36 @@ TEST_F(HttpRequestTest, TheTimeOutCountsSecondsWithoutDataNotTheWholeAnswer) {
     ASSERT_TRUE(runUntilCalled(drip.get()));
     EXPECT_TRUE(callsFor(drip.get()).front()->finished) << drip->error()->description;
     EXPECT_EQ(drip->responseData().size(), TestHttpServer::kDripPieces);
+}
+
+// The whole time-out, when asked for, bounds the answer however steadily it comes; the silence time-out
+// still holds beside it. "/drip" sends a byte every 50 ms for a second.
+TEST_F(HttpRequestTest, AWholeTimeOutBoundsTheWholeAnswer) {
+    struct Case { const char* path; core::TimeInterval silence; std::optional<core::TimeInterval> whole; bool times; };
+    const Case cases[] = {
+        {"/drip", 0.5, 0.3, true},
+        {"/drip", 0.5, std::nullopt, false},
+        {"/drip", 0.5, 5.0, false},
+        {"/silent", 0.3, 5.0, true},  // silence ends it first
+        {"/hello", 0.5, 0.3, false},
+    };
+    std::vector<std::shared_ptr<HttpRequest>> requests;  // kept, so that no two share an address
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.whole ? " within " + std::to_string(*c.whole) + " s" : ""));
+        const auto begin = std::chrono::steady_clock::now();
+        auto& request = requests.emplace_back(HttpRequest::create(server.url(c.path)));
+        request->setTimeOutSeconds(c.silence);
+        if (c.whole) request->setWholeTimeOutSeconds(*c.whole);
+        request->setDelegate(delegate);
+        request->startAsynchronous();
+        ASSERT_TRUE(runUntilCalled(request.get()));
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        EXPECT_EQ(request->error().has_value(), c.times);
+        if (c.times && request->error()) {
+            EXPECT_EQ(request->error()->kind, HttpErrorKind::TimedOut);
+            EXPECT_GE(waited, std::min(c.silence, c.whole.value_or(c.silence)));
+        }
+    }
 }
 
 TEST_F(HttpRequestTest, CancelFailsARunningRequestOnceAndLeavesAnEndedOneAlone) {

@@ -3,6 +3,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <memory>
@@ -65,7 +66,7 @@ Transfer* Transfer::from(CURL* easy) {
 
 std::optional<HttpError> Transfer::attach(CURLM* multi, const core::Clock& clock) {
     clock_ = &clock;
-    lastActivity_ = clock.now();
+    startedAt_ = lastActivity_ = clock.now();
     std::string address;
     if (auto error = checkAddress(options_.url, address)) return error;
 
@@ -99,6 +100,11 @@ std::optional<HttpError> Transfer::attach(CURLM* multi, const core::Clock& clock
 }
 
 void Transfer::touch() { lastActivity_ = clock_->now(); }
+
+core::TimeInterval Transfer::deadline() const {
+    const core::TimeInterval silence = lastActivity_ + options_.inactivityTimeout;
+    return options_.wholeTimeout ? std::min(silence, startedAt_ + *options_.wholeTimeout) : silence;
+}
 
 std::size_t Transfer::onBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto& transfer = *static_cast<Transfer*>(self);

@@ -39,8 +39,8 @@ public:
     // --- the worker's thread only
     // Makes the easy handle and adds it to `multi`; an error means it never started.
     std::optional<HttpError> attach(CURLM* multi, const core::Clock& clock);
-    // The last moment at which the transfer may still count as alive.
-    core::TimeInterval idleDeadline() const { return lastActivity_ + options_.inactivityTimeout; }
+    // The moment the transfer times out: the end of its allowed silence, or of its whole time if sooner.
+    core::TimeInterval deadline() const;
     // Ends the transfer with what curl reported when it was done with it.
     void complete(CURLM* multi, CURLcode code);
     // Ends the transfer: finished when there is no error, else failed with it.
@@ -68,6 +68,7 @@ private:
 
     CURL* easy_ = nullptr;
     const core::Clock* clock_ = nullptr;
+    core::TimeInterval startedAt_ = 0;
     core::TimeInterval lastActivity_ = 0;
     curl_off_t bytesSeen_ = 0;
     bool bodyTooLarge_ = false;

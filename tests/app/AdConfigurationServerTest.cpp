@@ -87,8 +87,10 @@ private:
         using boost::asio::use_awaitable;
         try {
             std::string request;
-            co_await boost::asio::async_read_until(socket, boost::asio::dynamic_buffer(request), "\r\n\r\n", use_awaitable);
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 1000000\r\n\r\n";
+            co_await boost::asio::async_read_until(socket, boost::asio::dynamic_buffer(request), "\r\n\r\n",
+                                                   use_awaitable);
+            const std::string head =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 1000000\r\n\r\n";
             co_await boost::asio::async_write(socket, boost::asio::buffer(head), use_awaitable);
             boost::asio::steady_timer timer(io_);
             for (;;) {

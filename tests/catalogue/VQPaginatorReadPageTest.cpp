@@ -110,7 +110,8 @@ TEST(VQPaginatorReadPage, FailsOnATransferError) {
 // the value bound and a page holds no more items than were asked for, so each costs tens of MiB at most.
 TEST(VQPaginatorReadPage, AnyAnswerCostsTensOfMiBAtMost) {
     constexpr std::size_t kBody = 15 * 1000 * 1000;
-    const std::string item = R"({"VID":"1001","title":"A title","img":"http://x/1.jpg","viewnumber":"12","duration":"3:20"})";
+    const std::string item =
+        R"({"VID":"1001","title":"A title","img":"http://x/1.jpg","viewnumber":"12","duration":"3:20"})";
     struct Case { const char* name; std::string body; std::optional<std::size_t> items; };  // items: none, failed
     const Case cases[] = {
         {"5 million empty items", pageOf(repeated("{}", kBody / 3)), std::nullopt},

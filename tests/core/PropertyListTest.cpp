@@ -248,7 +248,8 @@ TEST(PropertyList, RefusesWhatItCannotStore) {
     struct Case { const char* name; Value value; bool inXml; bool inBinary; };  // whether each format takes it
     const Case cases[] = {
         {"null", Value(), false, false},
-        {"null deep inside", Dictionary{{"favorites", Dictionary{{"1", Dictionary{{"title", nullptr}}}}}}, false, false},
+        {"null deep inside", Dictionary{{"favorites", Dictionary{{"1", Dictionary{{"title", nullptr}}}}}}, false,
+         false},
         {"NUL in a text", Array{std::string("a\0b", 3)}, false, false},
         {"NUL in a key", Dictionary{{std::string("k\0", 2), 1}}, false, false},
         {"date after 2069", Date{3e9}, false, false},

@@ -73,7 +73,8 @@ std::vector<std::pair<std::string, std::string>> readByAnotherReader(const fs::p
     EXPECT_EQ(::pclose(out), 0) << text;
     auto fromHex = [](std::string_view hex) {
         std::string bytes;
-        for (std::size_t i = 1; i + 1 < hex.size(); i += 2) bytes += char(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+        for (std::size_t i = 1; i + 1 < hex.size(); i += 2)
+            bytes += char(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
         return bytes;
     };
     std::istringstream lines(text);

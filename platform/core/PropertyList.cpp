@@ -123,7 +123,8 @@ PlistPtr parse(std::string_view bytes, bool binary, std::size_t levels, std::str
 
 // --- libplist nodes to and from Values
 
-bool toValue(plist_t node, Value& out, std::string* error) {
+// The value of a node that is no array or dictionary; toValue makes those.
+bool scalarValue(plist_t node, Value& out, std::string* error) {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         std::uint8_t b = 0;
@@ -165,42 +166,81 @@ bool toValue(plist_t node, Value& out, std::string* error) {
         out = Value(p ? Bytes(bytes, bytes + length) : Bytes());
         return true;
     }
-    case PLIST_ARRAY: {
-        Array array;
-        std::uint32_t n = plist_array_get_size(node);
-        array.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            Value element;
-            if (!toValue(plist_array_get_item(node, i), element, error)) return false;
-            array.push_back(std::move(element));
-        }
-        out = Value(std::move(array));
-        return true;
-    }
-    case PLIST_DICT: {
-        Dictionary dictionary;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        bool ok = true;
-        while (ok) {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, it, &key, &item);
-            if (!key) break;
-            std::string k(key);
-            std::free(key);
-            Value v;
-            ok = toValue(item, v, error);
-            if (ok) dictionary.set(std::move(k), std::move(v));
-        }
-        std::free(it);
-        if (!ok) return false;
-        out = Value(std::move(dictionary));
-        return true;
-    }
     case PLIST_UID: return fail(error, "property list holds a keyed-archive reference");
     default: return fail(error, "property list holds an element of an unknown kind");
     }
+}
+
+
+// libplist's tree as Values, built without recursion (a frame for each open container), so that no
+// caller's stack bounds the depth it takes.
+bool toValue(plist_t root, Value& out, std::string* error) {
+    struct Frame {
+        plist_t node;
+        Value container;
+        std::uint32_t next = 0;        // an array's next element
+        plist_dict_iter it = nullptr;  // a dictionary's iterator
+        std::string key{};             // the key of the dictionary entry being made
+    };
+    std::vector<Frame> open;
+    auto place = [&](Value v) {
+        if (open.empty()) {
+            out = std::move(v);
+            return;
+        }
+        Frame& f = open.back();
+        if (f.container.isArray())
+            f.container.editArray().push_back(std::move(v));
+        else
+            f.container.editDictionary().set(std::move(f.key), std::move(v));
+    };
+    auto begin = [&](plist_t node) {
+        switch (plist_get_node_type(node)) {
+        case PLIST_ARRAY: {
+            Array array;
+            array.reserve(plist_array_get_size(node));
+            open.push_back({node, Value(std::move(array))});
+            return true;
+        }
+        case PLIST_DICT:
+            open.push_back({node, Value(Dictionary())});
+            plist_dict_new_iter(node, &open.back().it);
+            return true;
+        default: {
+            Value v;
+            if (!scalarValue(node, v, error)) return false;
+            place(std::move(v));
+            return true;
+        }
+        }
+    };
+    bool ok = begin(root);
+    while (ok && !open.empty()) {
+        Frame& f = open.back();
+        plist_t child = nullptr;
+        if (f.container.isArray()) {
+            if (f.next < plist_array_get_size(f.node)) child = plist_array_get_item(f.node, f.next++);
+        } else {
+            char* key = nullptr;
+            plist_dict_next_item(f.node, f.it, &key, &child);
+            if (key) {
+                f.key = key;
+                std::free(key);
+            } else {
+                child = nullptr;
+            }
+        }
+        if (child) {
+            ok = begin(child);  // may grow `open`: `f` is not used past this
+            continue;
+        }
+        Value done = std::move(f.container);
+        std::free(f.it);
+        open.pop_back();
+        place(std::move(done));
+    }
+    for (Frame& f : open) std::free(f.it);
+    return ok;
 }
 
 // The code point of the UTF-8 sequence at `at`, moving `at` past it; none for a sequence that is not

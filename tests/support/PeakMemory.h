@@ -11,6 +11,16 @@ public:
     // Bytes above what was resident at the start.
     std::size_t growth() const;
 
+    // What growth() may reach for work that takes at most `bytes` in a normal build: four times that
+    // under the address sanitizer, whose allocator pads every block and keeps freed ones for a while.
+    static constexpr std::size_t bound(std::size_t bytes) {
+#ifdef __SANITIZE_ADDRESS__
+        return 4 * bytes;
+#else
+        return bytes;
+#endif
+    }
+
 private:
     std::size_t start_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "catalogue/JXViewController.h"
 
+#include "shell/BarShadowStrip.h"
 #include "shell/Flags.h"
 #include "shell/CatalogueAddresses.h"
 #include "shell/UITabBarControllerHidable.h"
@@ -132,11 +133,7 @@ void JXViewController::viewDidLoad() {
     collectionView_->setLoadingView(loading);
 
     const auto navigation = navigationController();
-    if (auto content = getContentView(tabBarController()); content && navigation) {
-        ui::Rect frame = navigation->view()->bounds();
-        frame.size.height += kTabBarRoom;
-        content->setFrame(frame);
-    }
+    if (navigation) setContentViewFrameTaller(tabBarController(), navigation->view()->bounds(), kTabBarRoom);
 
     const std::shared_ptr<ui::NavigationBar> bar = navigation ? navigation->navigationBar() : nullptr;
     const ui::Size barSize = bar ? bar->frame().size : ui::Size{};
@@ -154,9 +151,7 @@ void JXViewController::viewDidLoad() {
     if (bar) {
         const auto& background = bar->backgroundView();
         background->setImage(resizableImage("navbar_background.png", {1, 1, 1, 1}));
-        auto strip = ui::ImageView::create(ui::Rect(0, 44, barSize.width, 2));
-        strip->setBackgroundColor(ui::Color::patternImageNamed("navbar_shadow.png"));
-        background->addSubview(strip);
+        BarShadowStrip::addOnce(*background, barSize.width);
     }
 
     auto header = kit::PullToRefreshHeader::create(collectionView_);

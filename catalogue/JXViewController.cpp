@@ -171,7 +171,8 @@ std::shared_ptr<JXCollectionViewCell> JXViewController::viewAtIndex(JXCollection
         tile = JXBroView::create(ui::Rect());
         tile->setReuseIdentifier(kCellIdentifier);
     }
-    const bool starred = VQFavorites::sharedInstance()->isInFavorites(item["VID"].description());
+    const auto key = VQFavorites::keyForIdentifier(item["VID"]);
+    const bool starred = key && VQFavorites::sharedInstance()->isInFavorites(*key);
     tile->fillViewWithObject(item);
     tile->favImage()->setSelected(starred);
     // A pooled tile comes back with its recognisers' delegates cleared; without this its first tap

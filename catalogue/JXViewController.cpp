@@ -187,7 +187,12 @@ std::shared_ptr<JXCollectionViewCell> JXViewController::viewAtIndex(JXCollection
 
 float JXViewController::heightForViewAtIndex(long index) {
     if (index < 0 || index >= long(items_.size()) || !collectionView_) return 0;
-    return JXBroView::heightForViewWithObject(items_[std::size_t(index)], collectionView_->colWidth());
+    const auto i = std::size_t(index);
+    const float width = collectionView_->colWidth();
+    if (const auto kept = tileHeights_.find(i, width)) return *kept;
+    const float height = JXBroView::heightForViewWithObject(items_[i], width);
+    tileHeights_.keep(i, width, height);
+    return height;
 }
 
 void JXViewController::didSelectView(JXCollectionView&, JXCollectionViewCell&, long index) {
@@ -283,6 +288,7 @@ void JXViewController::didReceivePage(kit::PageFetcher&, const core::Array& item
 
 void JXViewController::didReset(kit::PageFetcher&) {
     items_.clear();
+    tileHeights_.clear();
     if (collectionView_) collectionView_->reloadData();
 }
 

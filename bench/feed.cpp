@@ -14,18 +14,19 @@
 #include "bench/support/TemporaryHome.h"
 #include "bench/support/Timing.h"
 
-#include "app/Settings.h"
 #include "catalogue/JXCollectionView.h"
 #include "catalogue/JXCollectionViewCell.h"
 #include "catalogue/JXViewController.h"
 #include "catalogue/VQPaginator.h"
 #include "platform/core/RunLoop.h"
-#include "platform/net/ImageLoader.h"
+#include "platform/kit/ImageLoader.h"
 #include "platform/net/UrlLoader.h"
 #include "platform/ui/HeadlessDisplay.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+#include "shell/CatalogueAddresses.h"
+#include "shell/Settings.h"
 #include "tools/catalogue-server/CatalogueServer.h"
 
 #include <cstdint>
@@ -59,7 +60,7 @@ struct Catalogue {
         server.start(0);
         Settings::current().catalogueBaseURL = server.baseUrl();
     }
-    std::string page1() const { return server.baseUrl() + JXViewController::kMainFeedPath + "&page=1&pageSize=35"; }
+    std::string page1() const { return CatalogueAddresses(server.baseUrl()).mainFeed() + "&page=1&pageSize=35"; }
 };
 
 [[noreturn]] void fail(const char* what) {
@@ -93,7 +94,7 @@ int main() {
         road.seconds.push_back(bench::secondsSince(start));
 
         loop.advance(JXCollectionView::kFadeInDuration);
-        if (!loop.runUntil([] { return net::ImageLoader::shared().loadsInFlight() == 0; }, kBound))
+        if (!loop.runUntil([] { return kit::ImageLoader::shared().loadsInFlight() == 0; }, kBound))
             fail("the thumbnails did not arrive");
         if (!tilesOpaque(*s.feed->collectionView())) fail("the tiles did not fade in");
         ui::HeadlessDisplay display(s.window, {320, 480}, 1);
@@ -120,7 +121,7 @@ int main() {
             bench::secondsOf([&] { s.feed->didReceivePage(*s.feed->vqPaginator(), page->items); }));
         arrival.seconds.push_back(decode.seconds.back() + append.seconds.back());
         // The thumbnails the new tiles asked for, so that nothing of this round runs into the next.
-        if (!loop.runUntil([] { return net::ImageLoader::shared().loadsInFlight() == 0; }, kBound))
+        if (!loop.runUntil([] { return kit::ImageLoader::shared().loadsInFlight() == 0; }, kBound))
             fail("the thumbnails did not arrive");
     }
     loop.cancelAll();

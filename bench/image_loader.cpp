@@ -5,8 +5,8 @@
 #include "bench/support/Timing.h"
 
 #include "platform/core/RunLoop.h"
-#include "platform/net/ImageCache.h"
-#include "platform/net/ImageLoader.h"
+#include "platform/kit/ImageCache.h"
+#include "platform/kit/ImageLoader.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 
@@ -35,7 +35,7 @@ struct Hash {
 // The same thumbnails in the loader's cache and in a plain map.
 struct Thumbnails {
     std::vector<std::string> addresses;
-    net::ImageLoader loader;
+    kit::ImageLoader loader;
     std::unordered_map<std::string, std::shared_ptr<const ui::Image>, Hash, std::equal_to<>> map;
 
     Thumbnails() {

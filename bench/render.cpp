@@ -9,7 +9,6 @@
 #include "bench/support/TemporaryHome.h"
 #include "bench/support/Timing.h"
 
-#include "app/Settings.h"
 #include "catalogue/JXCollectionView.h"
 #include "catalogue/JXViewController.h"
 #include "catalogue/VQPaginator.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+#include "shell/Settings.h"
 #include "tools/catalogue-server/CatalogueServer.h"
 
 #include <benchmark/benchmark.h>

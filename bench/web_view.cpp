@@ -9,12 +9,12 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
-#include "platform/net/WebView.h"
-#include "platform/net/WebViewDelegate.h"
-#include "platform/net/detail/DisplayList.h"
-#include "platform/net/detail/PageEngine.h"
-#include "platform/net/detail/WebContainer.h"
-#include "platform/net/detail/WebImageStore.h"
+#include "platform/web/WebView.h"
+#include "platform/web/WebViewDelegate.h"
+#include "platform/web/detail/DisplayList.h"
+#include "platform/web/detail/PageEngine.h"
+#include "platform/web/detail/WebContainer.h"
+#include "platform/web/detail/WebImageStore.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ScrollView.h"
 #include "tools/catalogue-server/CatalogueServer.h"
@@ -148,10 +148,10 @@ std::string article(std::size_t bytes) {
     return html + "</body></html>";
 }
 
-struct Notices : net::WebViewDelegate {
+struct Notices : web::WebViewDelegate {
     std::function<void()> finished;
-    void webViewDidFinishLoad(net::WebView&) override { finished(); }
-    void didFailLoadWithError(net::WebView&, const net::WebViewError& error) override {
+    void webViewDidFinishLoad(web::WebView&) override { finished(); }
+    void didFailLoadWithError(web::WebView&, const web::WebViewError& error) override {
         std::printf("load failed: %s\n", error.description.c_str());
         finished();
     }
@@ -167,7 +167,7 @@ struct Run {
 // page loads, and the time from the server's last byte to the end of the first frame with the page.
 Run loadOnce(OnePageServer& server) {
     auto& loop = core::RunLoop::main();
-    auto webView = net::WebView::create({0, 0, 320, 480});
+    auto webView = web::WebView::create({0, 0, 320, 480});
     webView->setScalesPageToFit(true);
     auto notices = std::make_shared<Notices>();
     webView->setDelegate(notices);
@@ -208,15 +208,15 @@ Run loadOnce(OnePageServer& server) {
 // The peer: litehtml parsing and laying out the page on the calling thread with the same container, then
 // recording what it draws and drawing the part a phone-sized view shows, as the first frame does.
 double litehtmlAlone(const std::string& html, ui::GraphicsContext& frame) {
-    auto images = std::make_shared<net::detail::WebImageStore>();
+    auto images = std::make_shared<web::detail::WebImageStore>();
     const auto start = Clock::now();
-    net::detail::WebContainer container({"http://127.0.0.1/page.html", false, images, std::make_shared<std::atomic<bool>>(false)});
+    web::detail::WebContainer container({"http://127.0.0.1/page.html", false, images, std::make_shared<std::atomic<bool>>(false)});
     litehtml::context context;
-    context.load_master_stylesheet(net::detail::PageEngine::userAgentStyleSheet().c_str());
+    context.load_master_stylesheet(web::detail::PageEngine::userAgentStyleSheet().c_str());
     auto document = litehtml::document::createFromUTF8(html.c_str(), &container, &context);
     container.setViewport(320, 480);
     document->render(320);
-    net::detail::DisplayList list;
+    web::detail::DisplayList list;
     container.beginRecording(list);
     document->draw(reinterpret_cast<litehtml::uint_ptr>(&list), 0, 0, nullptr);
     container.endRecording();

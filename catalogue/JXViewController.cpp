@@ -1,16 +1,15 @@
 #include "catalogue/JXViewController.h"
 
-#include "app/Flags.h"
-#include "app/Settings.h"
-#include "app/UITabBarControllerHidable.h"
+#include "shell/Flags.h"
+#include "shell/CatalogueAddresses.h"
+#include "shell/UITabBarControllerHidable.h"
 #include "catalogue/JXBroView.h"
 #include "catalogue/JXCollectionView.h"
 #include "catalogue/VQFavorites.h"
 #include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/Url.h"
 #include "platform/kit/PullToRefreshHeader.h"
-#include "platform/net/WebView.h"
+#include "platform/web/WebView.h"
 #include "platform/sdk/AdBrowserViewController.h"
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/BarButtonItem.h"
@@ -40,7 +39,7 @@ std::shared_ptr<const ui::Image> resizableImage(const char* name, ui::EdgeInsets
 }  // namespace
 
 JXViewController::JXViewController(std::string nibName)
-    : JXViewController(std::move(nibName), Settings::current().catalogueBaseURL + kMainFeedPath, "Tovix") {
+    : JXViewController(std::move(nibName), CatalogueAddresses::current().mainFeed(), "Tovix") {
     auto help = ui::Button::create(ui::Rect(0, 2, 35, 30));
     help->setBackgroundImage(resizableImage("button.png", {10, 4, 2, 4}), ui::ControlState::Normal);
     help->setImage(ui::Image::named("question_small.png"), ui::ControlState::Normal);
@@ -79,7 +78,7 @@ void JXViewController::setVqPaginator(std::shared_ptr<VQPaginator> paginator) {
 void JXViewController::loadHelp() {
     if (!adsStarted) return;
     presentModalViewController(
-        sdk::AdBrowserViewController::create(net::UrlRequest{.url = Settings::current().catalogueBaseURL + kHelpPath},
+        sdk::AdBrowserViewController::create(net::UrlRequest{.url = CatalogueAddresses::current().helpPage()},
                                              sdk::AdBrowserViewController::kStyleToolbar),
         true);
 }
@@ -199,10 +198,7 @@ void JXViewController::didSelectView(JXCollectionView&, JXCollectionViewCell&, l
     if (index < 0 || index >= long(items_.size())) return;
     const auto navigation = navigationController();
     if (!navigation) return;
-    // The identifier comes from the server: encoded, so that it stays one query value.
-    const std::string vid = items_[std::size_t(index)]["VID"].description();
-    const std::string url =
-        Settings::current().catalogueBaseURL + kVideoPagePath + core::Url::percentEncodeQueryValue(vid);
+    const std::string url = CatalogueAddresses::current().videoPage(items_[std::size_t(index)]["VID"].description());
     navigation->pushViewController(std::make_shared<siteView>(url), true);
 }
 

@@ -27,9 +27,6 @@ class JXViewController : public ui::ViewController,
                          public kit::PageFetcherDelegate,
                          public kit::PullToRefreshHeaderDelegate {
 public:
-    static constexpr const char* kMainFeedPath = "/scripts/jsonNew.php?q=paged";
-    static constexpr const char* kVideoPagePath = "/scripts/viewVid.php?q=";
-    static constexpr const char* kHelpPath = "/Tovix.php";
     static constexpr const char* kCellIdentifier = "MyCell";
     static constexpr int kPageSize = 35;
     static constexpr int kRefreshHeaderTag = 998;

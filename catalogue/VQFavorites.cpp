@@ -1,6 +1,6 @@
 #include "catalogue/VQFavorites.h"
 
-#include "app/Flags.h"
+#include "shell/Flags.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/Timer.h"

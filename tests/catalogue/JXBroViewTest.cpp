@@ -3,7 +3,7 @@
 #include "catalogue/JXBroView.h"
 #include "catalogue/JXCollectionViewGeometry.h"
 #include "catalogue/VQFavorites.h"
-#include "platform/net/ImageLoader.h"
+#include "platform/kit/ImageLoader.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/UserDefaults.h"
@@ -69,7 +69,7 @@ class VideoTile : public GridTest {
 protected:
     void SetUp() override {
         GridTest::SetUp();
-        net::ImageLoader::shared().cache().storeImage(kThumbnail, ui::Image::named("favorites.png"));
+        kit::ImageLoader::shared().cache().storeImage(kThumbnail, ui::Image::named("favorites.png"));
     }
 };
 
@@ -175,7 +175,7 @@ TEST_F(VideoTile, ReuseEmptiesTheThumbnailAndCaptionOnly) {
     auto thumbnail = ui::Image::named("favorites.png");
     core::Value cached = item("1234");
     cached.editDictionary().set("img", "http://127.0.0.1:8080/thumbs/cached-reuse.jpg");
-    net::ImageLoader::shared().cache().storeImage(cached["img"].text(), thumbnail);
+    kit::ImageLoader::shared().cache().storeImage(cached["img"].text(), thumbnail);
     auto tile = laidOutTile(148, cached);
     auto image = tile->imageView();
     EXPECT_EQ(image->image(), thumbnail);

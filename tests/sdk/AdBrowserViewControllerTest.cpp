@@ -5,7 +5,7 @@
 #include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
-#include "platform/net/WebView.h"
+#include "platform/web/WebView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/TestDriver.h"

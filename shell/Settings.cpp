@@ -1,0 +1,48 @@
+#include "shell/Settings.h"
+
+#include <cstdlib>
+
+namespace {
+
+void override(std::string& value, const char* variable) {
+    if (const char* v = std::getenv(variable); v && *v) value = v;
+}
+
+}  // namespace
+
+Settings Settings::fromEnvironment() {
+    Settings s{
+        demoServer,
+        demoServer,
+        "localhost",
+        "TOVIX0DEMO0ANALYTICS",
+        {"6F1C2A3B-0D4E-4F5A-8B6C-7D8E9FA0B1C2", "A1B2C3D4-E5F6-4071-8293-A4B5C6D7E8F9"},
+    };
+    override(s.catalogueBaseURL, "TOVIX_CATALOGUE_URL");
+    override(s.configBaseURL, "TOVIX_CONFIG_URL");
+    override(s.fileHostName, "TOVIX_FILE_HOST");
+    override(s.analyticsKey, "TOVIX_ANALYTICS_KEY");
+    if (const char* ids = std::getenv("TOVIX_FALLBACK_AD_IDS")) parseAdAppIDs(ids, s.fallbackAdAppIDs);
+    s.catalogueBaseURL = baseAddress(s.catalogueBaseURL);
+    s.configBaseURL = baseAddress(s.configBaseURL);
+    return s;
+}
+
+bool Settings::parseAdAppIDs(const std::string& text, std::array<std::string, 2>& ids) {
+    auto comma = text.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 == text.size() ||
+        text.find(',', comma + 1) != std::string::npos)
+        return false;
+    ids = {text.substr(0, comma), text.substr(comma + 1)};
+    return true;
+}
+
+std::string Settings::baseAddress(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+Settings& Settings::current() {
+    static Settings settings = fromEnvironment();
+    return settings;
+}

@@ -1,6 +1,6 @@
 // The feed screen's road from its first request to its first tiles on screen, against the demo catalogue
 // server on loopback, with its parts measured alone in the same run. Every round meets what a first launch
-// meets: a catalogue of its own, so titles never measured, thumbnails never loaded and a new connection.
+// meets: a catalogue of its own (thumbnails never loaded, a new connection) and no title measured before.
 //   road      the view loads (first request) until a tile is in the grid
 //   request   page 1 fetched through the URL loader, answer in hand on the main thread
 //   feed.append_new_titles: the 35-item page of new titles read from the answer (JSON and the page's shape)
@@ -21,6 +21,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/kit/ImageLoader.h"
 #include "platform/net/UrlLoader.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/HeadlessDisplay.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -68,6 +69,14 @@ struct Catalogue {
     std::exit(1);
 }
 
+// Font::measure keeps what it measured, and a demo catalogue has titles that every seed gives (its first
+// two, its short ones). As many other texts as it keeps, and one more, leave none of them in it.
+void forgetMeasuredTitles() {
+    static long forgotten = 0;
+    const ui::Font font = ui::Font::systemFont(10);
+    for (std::size_t i = 0; i <= ui::Font::kMeasurementsKept; ++i) font.measure(std::to_string(++forgotten));
+}
+
 bool tilesOpaque(const JXCollectionView& grid) {
     for (const auto& [index, tile] : grid.visibleViews())
         if (tile->presentationAlpha() < 1) return false;
@@ -87,6 +96,7 @@ int main() {
     for (int round = 0; round < kRounds; ++round) {
         const Catalogue first(++seed);
         Screen s;  // its feed takes the catalogue's address when made
+        forgetMeasuredTitles();
         const auto start = bench::Clock::now();
         s.window->makeKeyAndVisible();
         if (!loop.runUntil([&] { return !s.feed->collectionView()->visibleViews().empty(); }, kBound))
@@ -100,7 +110,7 @@ int main() {
         ui::HeadlessDisplay display(s.window, {320, 480}, 1);
         frame.seconds.push_back(bench::secondsOf([&] { display.render(); }));
 
-        // The parts alone, on another new catalogue: a new connection, and titles the screen never measured.
+        // The parts alone, on another new catalogue: a new connection, and a page the screen never showed.
         const Catalogue catalogue(++seed);
         std::optional<net::UrlResponse> response;
         std::vector<std::uint8_t> body;
@@ -114,6 +124,7 @@ int main() {
         request.seconds.push_back(bench::secondsSince(sent));
 
         s.feed->didReset(*s.feed->vqPaginator());
+        forgetMeasuredTitles();
         std::optional<VQPaginator::Page> page;
         decode.seconds.push_back(bench::secondsOf([&] { page = VQPaginator::readPage(response, body, std::nullopt); }));
         if (!page || page->items.size() != 35) fail("the page did not decode");

@@ -138,8 +138,8 @@ int main() {
     loop.cancelAll();
 
     for (const bench::Samples* part : {&road, &request, &decode, &append})
-        std::printf("feed: %s %s (median of %d)\n", part->label.c_str(), bench::duration(bench::median(part->seconds)).c_str(),
-                    kRounds);
+        std::printf("feed: %s %s (median of %d)\n", part->label.c_str(),
+                    bench::duration(bench::median(part->seconds)).c_str(), kRounds);
     bench::report("feed.append_new_titles", 1, arrival, bench::Budget{"a frame", kFrame});
     bench::report("feed.first_frame_faded_in", 2, frame, bench::Budget{"a frame", kFrame});
     return bench::exitStatus();

@@ -88,7 +88,8 @@ public:
     float heightForViewAtIndex(long index) override {
         if (index < quickHeights) return 164.0f + 12.0f * float(index % 4);
         float h = 0;
-        measuring += bench::secondsOf([&] { h = JXBroView::heightForViewWithObject(items[std::size_t(index)], grid->colWidth()); });
+        measuring += bench::secondsOf(
+            [&] { h = JXBroView::heightForViewWithObject(items[std::size_t(index)], grid->colWidth()); });
         return h;
     }
 };

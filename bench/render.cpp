@@ -2,8 +2,9 @@
 // its grid showing the real video tiles of six pages of the demo catalogue (210 tiles, thumbnails loaded
 // through the image loader as the tiles ask for them), the content offset moving 7 points every frame as a
 // steady drag down the feed would (and back up from its end). The clock moves one 60 Hz frame per frame, so
-// that a tile showing for the first time fades in as on screen. Against the 60 frames per second the window must keep; beside it, copying the
-// finished frame alone, as a display does with every frame: the ceiling of the same run.
+// that a tile showing for the first time fades in as on screen. Against the 60 frames per second the window
+// must keep; beside it, copying the finished frame alone, as a display does with every frame: the ceiling of
+// the same run.
 
 #include "bench/support/Compare.h"
 #include "bench/support/TemporaryHome.h"
@@ -86,7 +87,8 @@ class Blit {
 public:
     explicit Blit(const ui::GraphicsContext& frame) : surface_(frame.surface()) {
         cairo_surface_flush(surface_);
-        bytes_ = std::size_t(cairo_image_surface_get_stride(surface_)) * std::size_t(cairo_image_surface_get_height(surface_));
+        bytes_ = std::size_t(cairo_image_surface_get_stride(surface_)) *
+                 std::size_t(cairo_image_surface_get_height(surface_));
         copy_.resize(bytes_);
     }
     void once() {

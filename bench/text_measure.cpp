@@ -114,7 +114,8 @@ void compare(const char* name, std::size_t titleCount) {
                         });
                     }},
                    {"Pango alone", [&] {
-                        return peer.round([&](const std::string& title) { benchmark::DoNotOptimize(pango.height(title)); });
+                        return peer.round(
+                            [&](const std::string& title) { benchmark::DoNotOptimize(pango.height(title)); });
                     }});
 }
 

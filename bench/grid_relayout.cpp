@@ -5,6 +5,9 @@
 // layout, as for a user), lays them out once untimed, then times the second layout: the status bar turned
 // and the grid's layout pass that follows. Median of the rounds.
 
+#include "bench/support/Compare.h"
+#include "bench/support/TemporaryHome.h"
+#include "bench/support/Timing.h"
 #include "catalogue/JXCollectionView.h"
 #include "catalogue/JXViewController.h"
 #include "shell/Settings.h"
@@ -15,8 +18,6 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,16 +25,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr long kItems = 10000;
 constexpr int kRounds = 5;
-constexpr double kFrameMs = 16;
-constexpr double kLimit = 1;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+constexpr double kFrame = 0.016;
 
 // Titles of two to fifteen words, each one new: the round and the index lead it.
 core::Value makeItem(long i, int round) {
@@ -67,7 +61,7 @@ struct Screen {
     }
 };
 
-// The second layout's stall in milliseconds, or a negative value when the grid did not lay out anew.
+// The second layout's stall in seconds, or a negative value when the grid did not lay out anew.
 double secondLayoutStall(int round) {
     ui::Application& application = *ui::Application::sharedApplication();
     application.setStatusBarOrientation(core::Device::Orientation::Portrait);
@@ -83,11 +77,11 @@ double secondLayoutStall(int round) {
     grid.reloadData();  // the first full layout: every caption measured, untimed
     ui::View::flushPendingLayouts();
 
-    const auto start = Clock::now();
-    application.setStatusBarOrientation(core::Device::Orientation::PortraitUpsideDown);
-    grid.setNeedsLayout();  // as the next scroll step would
-    ui::View::flushPendingLayouts();
-    const double stall = msSince(start);
+    const double stall = bench::secondsOf([&] {
+        application.setStatusBarOrientation(core::Device::Orientation::PortraitUpsideDown);
+        grid.setNeedsLayout();  // as the next scroll step would
+        ui::View::flushPendingLayouts();
+    });
     application.setStatusBarOrientation(core::Device::Orientation::Portrait);
     if (grid.orientation() != core::Device::Orientation::PortraitUpsideDown || grid.contentSize().height < kItems)
         return -1;
@@ -97,24 +91,20 @@ double secondLayoutStall(int round) {
 }  // namespace
 
 int main() {
+    bench::TemporaryHome home;
     // Nothing listens there: the screen's first request fails without a server.
     Settings::current().catalogueBaseURL = "http://127.0.0.1:9";
     core::RunLoop::main().useManualClock();
 
-    std::vector<double> stalls;
+    bench::Samples stalls{"second full layout of 10,000 items", {}};
     for (int round = 0; round < kRounds; ++round) {
         const double stall = secondLayoutStall(round);
         if (stall < 0) {
             std::fprintf(stderr, "the grid did not lay its items out again\n");
             return 1;
         }
-        stalls.push_back(stall);
+        stalls.seconds.push_back(stall);
     }
-    std::sort(stalls.begin(), stalls.end());
-    const double median = stalls[stalls.size() / 2];
-    const double ratio = median / kFrameMs;
-    const bool met = ratio <= kLimit;
-    std::printf("second full layout of %ld items: %.1f ms (median of %d)\n", kItems, median, kRounds);
-    std::printf("bench: grid.relayout_10k %.2f limit %g %s\n", ratio, kLimit, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    bench::report("grid.relayout_10k", 1, stalls, bench::Budget{"a frame", kFrame});
+    return bench::exitStatus();
 }

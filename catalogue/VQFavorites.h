@@ -53,8 +53,9 @@ public:
     core::Array favObjects() const;
 
     void handleTimer(core::Timer& timer);
-    // Replaces the stored "favorites" with the whole dictionary (an empty store too), then synchronises. What
-    // the user defaults cannot hold is left out of what is stored (see storableFavorites).
+    // Replaces the stored "favorites" with the whole dictionary (an empty store too), then synchronises. A
+    // value the user defaults cannot hold (a null, a text with a NUL character) is left out of its item, and
+    // an item whose key holds a NUL character is left out; everything else is stored.
     void saveFavorites();
 
     const core::Dictionary& favorites() const { return favorites_; }

@@ -1,10 +1,11 @@
 // Text measuring as the tile height rule uses it: one title per item in "HelveticaNeue" 10, word wrap,
 // 140 points wide, unbounded height. Font::measure against the peer: a Pango context and layout made afresh
-// for every measurement from the default font map, with the same font options.
+// for every measurement from one font map with the program's fonts, with the same font options.
 //   Distinct: every title new (a first layout of many items); Font::measure's cache never hits.
 //   Repeated: one page of 35 titles measured again and again (a reload or rotation lays every tile out again).
 
 #include "platform/ui/Font.h"
+#include "platform/ui/FontConfiguration.h"
 
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
@@ -55,8 +56,8 @@ void measureOurs(benchmark::State& state, const std::vector<std::string>& titles
 }
 
 void measureFresh(benchmark::State& state, const std::vector<std::string>& titles) {
-    ui::Font::initializeFontSystem();
-    PangoFontMap* map = pango_cairo_font_map_get_default();
+    // One map for the process, as Pango's default one would be, so that its font caches stay warm as ours do.
+    static PangoFontMap* const map = ui::FontConfiguration::createFontMap();
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(desc, "HelveticaNeue");
     pango_font_description_set_absolute_size(desc, 10 * PANGO_SCALE);

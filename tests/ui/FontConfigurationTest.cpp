@@ -45,11 +45,16 @@ TEST(FontConfiguration, TheProgramsTextHasItsOwnFontsAndTheEnvironmentStaysAsItW
                           Case{"TOVIX_FONTCONFIG", "Liberation Mono", nullptr}}) {
         EXPECT_EXIT(
             {
+                const char* before = std::getenv("FONTCONFIG_FILE");
+                const std::string expected = std::string(c.variable) == "FONTCONFIG_FILE" ? monospaceFonts
+                                             : before                                   ? before
+                                                                                        : "unset";
+                ::unsetenv("TOVIX_FONTCONFIG");  // the developer's own, if any
                 ::setenv(c.variable, monospaceFonts.c_str(), 1);
                 const Font font = Font::named("HelveticaNeue", 12);
                 bool right = font.resolvedFamily() == c.programFamily && font.measure("Sunset").width > 0;
                 const char* after = std::getenv("FONTCONFIG_FILE");
-                right = right && (std::string(c.variable) == "FONTCONFIG_FILE" ? after && after == monospaceFonts : !after);
+                right = right && expected == (after ? after : "unset");
                 right = right && (!c.defaultFamily || defaultConfigurationFamily() == c.defaultFamily);
                 std::fprintf(stderr, "text in %s, FONTCONFIG_FILE %s, default configuration's %s\n",
                              font.resolvedFamily().c_str(), after ? after : "unset", defaultConfigurationFamily().c_str());

@@ -3,13 +3,10 @@
 namespace server {
 
 void Gate::open() {
-    std::vector<std::function<void()>> released;
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        released.swap(waiting_);
-    }
-    for (auto& go : released) go();  // without the lock: a callback may ask the gate again
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    for (auto& [ticket, go] : waiting_) go();
+    waiting_.clear();
 }
 
 bool Gate::isOpen() const {
@@ -22,15 +19,21 @@ std::size_t Gate::waiting() const {
     return waiting_.size();
 }
 
-void Gate::whenOpen(std::function<void()> go) {
+Gate::Ticket Gate::whenOpen(std::function<void()> go) {
     {
         std::lock_guard lock(mutex_);
         if (!open_) {
-            waiting_.push_back(std::move(go));
-            return;
+            waiting_.emplace(next_, std::move(go));
+            return next_++;
         }
     }
     go();
+    return 0;
+}
+
+void Gate::withdraw(Ticket ticket) {
+    std::lock_guard lock(mutex_);
+    waiting_.erase(ticket);
 }
 
 }  // namespace server

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
-#include <vector>
 
 namespace server {
 
@@ -12,19 +13,25 @@ namespace server {
 // connections wait on theirs.
 class Gate {
 public:
+    using Ticket = std::uint64_t;
+
     // Lets every waiting answer go; answers that meet the gate later go at once.
     void open();
     bool isOpen() const;
-    // Answers waiting now (a waiting answer whose client has left counts until the gate opens).
+    // Answers waiting now.
     std::size_t waiting() const;
 
-    // Calls `go` once the gate is open: at once when it is, else from open(), on the opening thread.
-    void whenOpen(std::function<void()> go);
+    // Calls `go` once the gate is open: at once when it is, else from open(), on the opening thread
+    // and under the gate's lock (so `go` must not call the gate), unless the ticket was withdrawn
+    // first. The lock is what lets a waiter that ends withdraw safely from its own thread.
+    Ticket whenOpen(std::function<void()> go);
+    void withdraw(Ticket ticket);
 
 private:
     mutable std::mutex mutex_;
     bool open_ = false;
-    std::vector<std::function<void()>> waiting_;
+    Ticket next_ = 1;
+    std::map<Ticket, std::function<void()>> waiting_;
 };
 
 }  // namespace server

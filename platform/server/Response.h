@@ -24,7 +24,6 @@ struct Response {
     enum class Delivery {
         Now,
         AfterDelay,  // after `delay`, at most limits::kLongestDelay
-        WhenOpen,    // once `gate` is open
         Never,       // no answer: the connection stays open and silent until the client leaves or the server stops
         HangUp,      // the connection is closed without an answer
     };
@@ -44,7 +43,7 @@ struct Response {
     std::shared_ptr<BodySource> source;  // when set, the body is read from here and `body` is unused
     Delivery delivery = Delivery::Now;
     std::chrono::milliseconds delay{0};  // with AfterDelay
-    std::shared_ptr<Gate> gate;          // with WhenOpen
+    std::shared_ptr<Gate> gate;          // when set, nothing of the above happens before it is open
 
     // Playing a broken or slow peer.
     std::optional<Drip> drip;        // the body in pieces, with pauses

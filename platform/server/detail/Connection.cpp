@@ -52,7 +52,10 @@ Connection::Connection(asio::ip::tcp::socket socket, std::shared_ptr<Handler> ha
     if (!error) remoteAddress_ = remote.address().to_string();
 }
 
-Connection::~Connection() { connections_->remove(this); }
+Connection::~Connection() {
+    leaveGate();
+    connections_->remove(this);
+}
 
 void Connection::start() {
     connections_->add(shared_from_this());
@@ -195,28 +198,43 @@ void Connection::deliver(std::optional<Response> response, bool keepAlive) {
     answer_ = Answer::make(std::move(response), request_, keepAlive, rules);
     headSent_ = false;
     sent_ = 0;
+    if (answer_.response.gate) return awaitGate();
+    deliverNow();
+}
+
+// Waits for ever unless the gate cancels the wait, from whatever thread opens it. Meanwhile the
+// connection rests: what the client sends waits for the next request.
+void Connection::awaitGate() {
+    stream_.expires_never();
+    timer_.expires_at(asio::steady_timer::time_point::max());
+    timer_.async_wait([self = shared_from_this()](beast::error_code) {
+        self->leaveGate();
+        if (!self->closed_) self->deliverNow();
+    });
+    gate_ = answer_.response.gate;
+    gateTicket_ = gate_->whenOpen([weak = weak_from_this(), executor = stream_.get_executor()] {
+        asio::post(executor, [weak] {
+            if (auto self = weak.lock()) self->timer_.cancel();
+        });
+    });
+}
+
+void Connection::leaveGate() {
+    if (!gate_) return;
+    gate_->withdraw(gateTicket_);
+    gate_.reset();
+}
+
+void Connection::deliverNow() {
     const Response& answer = answer_.response;
     switch (answer.delivery) {
     case Response::Delivery::Now: return send();
     case Response::Delivery::Never: return stayUntilClosed();
     case Response::Delivery::HangUp: return close();
-    case Response::Delivery::AfterDelay:
-        timer_.expires_after(std::min(answer.delay, limits::kLongestDelay));
-        break;
-    case Response::Delivery::WhenOpen:
-        // Waits for ever unless the gate cancels the wait, from whatever thread opens it.
-        timer_.expires_at(asio::steady_timer::time_point::max());
-        if (answer.gate) {
-            answer.gate->whenOpen([weak = weak_from_this(), executor = stream_.get_executor()] {
-                asio::post(executor, [weak] {
-                    if (auto self = weak.lock()) self->timer_.cancel();
-                });
-            });
-        }
-        break;
+    case Response::Delivery::AfterDelay: break;
     }
-    // The connection rests meanwhile: what the client sends now waits for the next request.
     stream_.expires_never();
+    timer_.expires_after(std::min(answer.delay, limits::kLongestDelay));
     timer_.async_wait([self = shared_from_this()](beast::error_code) {
         if (!self->closed_) self->send();
     });
@@ -269,7 +287,7 @@ void Connection::sendPiece() {
     const bool ended = !answer_.body || (answer_.length ? sent_ + got == *answer_.length : wanted > 0 && got == 0);
     const bool cut = !ended && response.cut && sent_ + got >= response.cut->afterBytes;
 
-    std::array<asio::const_buffer, 5> buffers{};
+    std::array<asio::const_buffer, 5> buffers{};  // copied into the write; those left empty send nothing
     std::size_t count = 0;
     if (!headSent_) buffers[count++] = asio::buffer(answer_.head);
     if (got > 0 && answer_.chunked) {
@@ -282,7 +300,7 @@ void Connection::sendPiece() {
     if (ended && answer_.body && answer_.chunked) buffers[count++] = asio::buffer(kLastChunk.data(), kLastChunk.size());
 
     stream_.expires_after(options_->limits.sendTime);
-    asio::async_write(stream_, std::span(buffers.data(), count),
+    asio::async_write(stream_, buffers,
                       [self = shared_from_this(), got, ended, cut](beast::error_code error, std::size_t) {
                           if (error || self->closed_) return self->close();
                           self->headSent_ = true;

@@ -51,6 +51,9 @@ private:
     void respond();
     void answerError(unsigned status, std::string_view reason);
     void deliver(std::optional<Response> response, bool keepAlive);
+    void awaitGate();
+    void leaveGate();
+    void deliverNow();
     void send();
     void sendNext();
     void sendPiece();
@@ -75,6 +78,9 @@ private:
 
     Request request_;
     std::vector<char> piece_;  // of a request body, while one is read
+
+    std::shared_ptr<Gate> gate_;  // the answer waits here
+    std::uint64_t gateTicket_ = 0;
 
     Answer answer_;
     bool headSent_ = false;

@@ -21,6 +21,7 @@ inline constexpr std::size_t kBodyPieceBytes = 32 * 1024;      // handed to a ha
 inline constexpr std::size_t kReadAheadBytes = 64 * 1024;      // read from a socket at a time
 inline constexpr std::size_t kSendBlockBytes = 64 * 1024;      // of an answer's body, read and sent at a time
 inline constexpr std::chrono::milliseconds kLongestDelay{60'000};  // of an answer a handler holds back
+inline constexpr std::chrono::milliseconds kAcceptRetry{100};      // after a failed accept (out of descriptors)
 
 }  // namespace limits
 

@@ -13,7 +13,7 @@ using asio::ip::tcp;
 
 Listener::Listener(asio::io_context& io, Server::HandlerFactory makeHandler, std::shared_ptr<const Server::Options> options,
                    std::shared_ptr<ConnectionSet> connections)
-    : acceptor_(io), makeHandler_(std::move(makeHandler)), options_(std::move(options)),
+    : acceptor_(io), retry_(io), makeHandler_(std::move(makeHandler)), options_(std::move(options)),
       connections_(std::move(connections)) {}
 
 void Listener::listen(const std::string& address, std::uint16_t port) {
@@ -34,20 +34,27 @@ void Listener::accept() {
 
 void Listener::onAccept(boost::system::error_code error, tcp::socket socket) {
     if (stopped_ || !acceptor_.is_open()) return;
-    if (!error) {
-        const bool refused = connections_->size() >= options_->limits.connections;
-        std::shared_ptr<Handler> handler = refused ? nullptr : makeHandler_();
-        auto connection = std::make_shared<Connection>(std::move(socket), std::move(handler), options_, connections_);
-        if (refused)
-            connection->refuse();
-        else
-            connection->start();
+    if (error) {
+        // Failing again at once (out of descriptors, say) would spin: wait a little first.
+        retry_.expires_after(limits::kAcceptRetry);
+        retry_.async_wait([self = shared_from_this()](boost::system::error_code) {
+            if (!self->stopped_) self->accept();
+        });
+        return;
     }
+    const bool refused = connections_->size() >= options_->limits.connections;
+    std::shared_ptr<Handler> handler = refused ? nullptr : makeHandler_();
+    auto connection = std::make_shared<Connection>(std::move(socket), std::move(handler), options_, connections_);
+    if (refused)
+        connection->refuse();
+    else
+        connection->start();
     accept();
 }
 
 void Listener::stop() {
     stopped_ = true;
+    retry_.cancel();
     boost::system::error_code ignored;
     acceptor_.close(ignored);
     connections_->closeAll();

@@ -5,6 +5,7 @@
 #include "platform/server/Server.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ private:
     void onAccept(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
 
     boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::steady_timer retry_;
     Server::HandlerFactory makeHandler_;
     std::shared_ptr<const Server::Options> options_;
     std::shared_ptr<ConnectionSet> connections_;

@@ -1,0 +1,124 @@
+#include "tests/support/TestHttpServer.h"
+
+#include "platform/server/BodySource.h"
+#include "platform/server/Handler.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using server::Response;
+
+// A body of `left` bytes that does not say its length, so it goes chunked.
+class UnsizedBody final : public server::BodySource {
+public:
+    explicit UnsizedBody(std::size_t left) : left_(left) {}
+    std::optional<std::uint64_t> length() const override { return std::nullopt; }
+    std::optional<std::size_t> read(std::span<char> into) override {
+        const std::size_t count = std::min(into.size(), left_);
+        std::fill_n(into.data(), count, 'b');
+        left_ -= count;
+        return count;
+    }
+
+private:
+    std::size_t left_;
+};
+
+Response cutAfter(Response response, std::uint64_t bytes, Response::AfterCut then) {
+    response.cut = Response::Cut{bytes, then};
+    return response;
+}
+
+// Paths and what they do:
+//   /hello          200 with kHelloBody and the header "X-Final: yes"
+//   /missing        404 with kNotFoundPage (text/html)
+//   /fail           500 with kFailureBody
+//   /redirect/N     302 to /redirect/N-1, and /redirect/0 to /hello; each hop says "X-Hop: N"
+//   /loop           302 to itself, for ever
+//   /to-file        302 to a local file
+//   /garbage        a line that is no HTTP, then closes
+//   /stall          headers announcing 100 bytes, then nothing
+//   /silent         no answer at all
+//   /cut            announces 100 bytes, sends 10 and closes
+//   /cut-chunked    one chunk, then closes before the last chunk
+//   /drip           kDripPieces bytes, one every kDripIntervalMs
+//   /big/N          a chunked body of N bytes
+class PathHandler final : public server::Handler {
+public:
+    explicit PathHandler(std::atomic<int>& requests) : requests_(requests) {}
+
+    std::optional<Response> respond(const server::Request& request) override {
+        ++requests_;
+        const std::string& path = request.target;
+        if (path == "/hello")
+            return Response::make(200, "text/plain", std::string(TestHttpServer::kHelloBody)).withHeader("X-Final", "yes");
+        if (path == "/missing") return Response::make(404, "text/html", std::string(TestHttpServer::kNotFoundPage));
+        if (path == "/fail") return Response::make(500, "text/plain", std::string(TestHttpServer::kFailureBody));
+        if (path.starts_with("/redirect/")) {
+            const int hop = std::stoi(path.substr(10));
+            return Response::make(302, "text/plain", "moved")
+                .withHeader("Location", hop > 0 ? "/redirect/" + std::to_string(hop - 1) : "/hello")
+                .withHeader("X-Hop", std::to_string(hop));
+        }
+        if (path == "/loop") return Response::make(302, "text/plain", "").withHeader("Location", "/loop");
+        if (path == "/to-file") return Response::make(302, "text/plain", "").withHeader("Location", "file:///etc/passwd");
+        if (path == "/garbage") {
+            Response response;
+            response.raw = "SSH-2.0-not-a-web-server\r\n\r\n";
+            return response;
+        }
+        if (path == "/stall")
+            return cutAfter(Response::make(200, "text/plain", std::string(100, 's')), 0, Response::AfterCut::StaySilent);
+        if (path == "/silent") return Response::never();
+        if (path == "/cut") return cutAfter(Response::make(200, "text/plain", "0123456789" + std::string(90, 'c')), 10,
+                                            Response::AfterCut::Close);
+        if (path == "/cut-chunked") {
+            Response response;
+            response.source = std::make_shared<UnsizedBody>(100);
+            return cutAfter(std::move(response), 10, Response::AfterCut::Close);
+        }
+        if (path == "/drip") {
+            Response response = Response::make(200, "text/plain", std::string(TestHttpServer::kDripPieces, 'x'));
+            response.drip = Response::Drip{1, std::chrono::milliseconds(TestHttpServer::kDripIntervalMs)};
+            return response;
+        }
+        if (path.starts_with("/big/")) {
+            Response response;
+            response.source = std::make_shared<UnsizedBody>(std::stoul(path.substr(5)));
+            return response;
+        }
+        return Response::make(404, "text/plain", "no such path");
+    }
+
+private:
+    std::atomic<int>& requests_;
+};
+
+}  // namespace
+
+TestHttpServer::TestHttpServer()
+    : server_([this] {
+          ++accepted_;
+          return std::make_shared<PathHandler>(requests_);
+      }) {
+    server_.start();
+    port_ = server_.port();
+}
+
+TestHttpServer::~TestHttpServer() { server_.stop(); }
+
+std::string TestHttpServer::url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+unsigned short TestHttpServer::closedPort() {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    return probe.local_endpoint().port();  // closed again when `probe` goes
+}

@@ -51,6 +51,8 @@ struct Script {
         std::lock_guard lock(mutex);
         log.push_back(std::move(event));
     }
+
+private:
     mutable std::mutex mutex;
     std::vector<std::string> log;
 };

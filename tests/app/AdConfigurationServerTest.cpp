@@ -7,19 +7,10 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpRequestDelegate.h"
 #include "platform/sdk/AdNetwork.h"
+#include "platform/server/Handler.h"
+#include "platform/server/ServerThread.h"
 #include "tools/catalogue-server/CatalogueServer.h"
 
-#include <utility>  // before Asio with g++ 12 and C++20
-
-#include <boost/asio/awaitable.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read_until.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using catalogue_server::ConfigMode;
@@ -61,52 +51,31 @@ private:
     AdConfiguration& configuration_;
 };
 
-// A configuration server that never falls silent and never finishes: to every request it announces a
-// property list of a million bytes and sends it a byte at a time, one every `interval`.
+// A configuration server that never falls silent and takes long to finish: to every request it sends a
+// property list of a million bytes, a byte at a time, one every `pause`.
 class DrippingServer {
 public:
-    explicit DrippingServer(std::chrono::milliseconds interval)
-        : interval_(interval), acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
-        boost::asio::co_spawn(io_, accept(), boost::asio::detached);
-        thread_ = std::thread([this] { io_.run(); });
+    explicit DrippingServer(std::chrono::milliseconds pause)
+        : server_([pause] { return std::make_shared<Handler>(pause); }) {
+        server_.start();
     }
-    ~DrippingServer() {
-        io_.stop();
-        thread_.join();
-    }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()); }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
 
 private:
-    using Socket = boost::asio::ip::tcp::socket;
-
-    boost::asio::awaitable<void> accept() {
-        for (;;) boost::asio::co_spawn(io_, drip(co_await acceptor_.async_accept(boost::asio::use_awaitable)),
-                                       boost::asio::detached);
-    }
-    boost::asio::awaitable<void> drip(Socket socket) {
-        using boost::asio::use_awaitable;
-        try {
-            std::string request;
-            co_await boost::asio::async_read_until(socket, boost::asio::dynamic_buffer(request), "\r\n\r\n",
-                                                   use_awaitable);
-            const std::string head =
-                "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 1000000\r\n\r\n";
-            co_await boost::asio::async_write(socket, boost::asio::buffer(head), use_awaitable);
-            boost::asio::steady_timer timer(io_);
-            for (;;) {
-                timer.expires_after(interval_);
-                co_await timer.async_wait(use_awaitable);
-                co_await boost::asio::async_write(socket, boost::asio::buffer(" ", 1), use_awaitable);
-            }
-        } catch (const std::exception&) {
-            // The client went away.
+    class Handler final : public server::Handler {
+    public:
+        explicit Handler(std::chrono::milliseconds pause) : pause_(pause) {}
+        std::optional<server::Response> respond(const server::Request&) override {
+            server::Response response = server::Response::make(200, "application/xml", std::string(1000000, ' '));
+            response.drip = server::Response::Drip{1, pause_};
+            return response;
         }
-    }
 
-    std::chrono::milliseconds interval_;
-    boost::asio::io_context io_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    std::thread thread_;
+    private:
+        std::chrono::milliseconds pause_;
+    };
+
+    server::ServerThread server_;
 };
 
 class AdConfigurationServerTest : public ::testing::Test {

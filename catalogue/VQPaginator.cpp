@@ -32,7 +32,7 @@ void VQPaginator::fetchPage(const PageRequest& request) {
 std::optional<VQPaginator::Page> VQPaginator::readPage(const std::optional<net::UrlResponse>& response,
                                                        const std::vector<std::uint8_t>& body,
                                                        const std::optional<net::HttpError>& error, int pageSize) {
-    if (error || !response || response->statusCode != 200) return std::nullopt;
+    if (error || !response || response->statusCode != 200 || body.size() > kMaxBodyBytes) return std::nullopt;
     const std::optional<core::Value> answer = core::Json::decode(body, nullptr, kMaxValues);
     if (!answer || !answer->isDictionary()) return std::nullopt;  // checked before any key is read
 

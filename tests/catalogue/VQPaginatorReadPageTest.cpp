@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kPageSize = 35;
-constexpr std::size_t kPeakBound = std::size_t(64) << 20;  // beside the body itself
+constexpr std::size_t kPeakBound = std::size_t(16) << 20;  // beside the body itself
 
 std::optional<VQPaginator::Page> read(int status, const std::string& body) {
     net::UrlResponse response;
@@ -106,22 +106,26 @@ TEST(VQPaginatorReadPage, FailsOnATransferError) {
     EXPECT_FALSE(VQPaginator::readPage(std::nullopt, bytes, std::nullopt, kPageSize));
 }
 
-// Answers of up to 16 MiB (what the client takes) built to cost as much as possible: decoding stops at
-// the value bound and a page holds no more items than were asked for, so each costs tens of MiB at most.
+// Answers built to cost as much as possible: up to 16 MiB (what the client takes), and up to the largest
+// body a page may have. Decoding stops at the value bound and a page holds no more items than were asked
+// for, so each costs a few MiB beside its body.
 TEST(VQPaginatorReadPage, AnyAnswerCostsTensOfMiBAtMost) {
     constexpr std::size_t kBody = 15 * 1000 * 1000;
+    constexpr std::size_t kLargestPage = VQPaginator::kMaxBodyBytes - 100;
     const std::string item =
         R"({"VID":"1001","title":"A title","img":"http://x/1.jpg","viewnumber":"12","duration":"3:20"})";
     struct Case { const char* name; std::string body; std::optional<std::size_t> items; };  // items: none, failed
     const Case cases[] = {
-        {"5 million empty items", pageOf(repeated("{}", kBody / 3)), std::nullopt},
-        {"one item of 1.5 million keys", pageOf(itemOfKeys(kBody / 10, "1")), std::nullopt},
-        {"one item holding 5 million empty arrays", pageOf(R"({"a":[)" + repeated("[]", kBody / 3) + "]}"),
+        {"15 MB of empty items", pageOf(repeated("{}", kBody / 3)), std::nullopt},
+        {"2 MB of empty items", pageOf(repeated("{}", kLargestPage / 3)), std::nullopt},
+        {"one item of 2 MB of keys", pageOf(itemOfKeys(kLargestPage / 12, "1")), std::nullopt},
+        {"one item holding 2 MB of empty arrays", pageOf(R"({"a":[)" + repeated("[]", kLargestPage / 3) + "]}"),
          std::nullopt},
-        {"a top level of 7 million numbers", "[" + repeated("1", kBody / 2) + "]", std::nullopt},
+        {"a top level of 2 MB of numbers", "[" + repeated("1", kLargestPage / 2) + "]", std::nullopt},
         {"one item more than the page size", pageOf(repeated(item, kPageSize + 1)), std::nullopt},
         {"a page of as many items as asked", pageOf(repeated(item, kPageSize)), kPageSize},
-        {"a 15 MB title", pageOf(R"({"VID":"1","title":")" + std::string(kBody, 'x') + R"("})"), 1},
+        {"a 15 MB title", pageOf(R"({"VID":"1","title":")" + std::string(kBody, 'x') + R"("})"), std::nullopt},
+        {"a 2 MB title", pageOf(R"({"VID":"1","title":")" + std::string(kLargestPage, 'x') + R"("})"), 1},
         {"the most values allowed, in one item", pageOf(itemOfKeys(VQPaginator::kMaxValues / 2 - 8, "{}")), 1},
     };
     for (const Case& c : cases) {

@@ -18,6 +18,7 @@ std::size_t statusBytes(const std::string& name) {
 }  // namespace
 
 PeakMemory::PeakMemory() {
+    ::mallopt(M_ARENA_MAX, 1);
     ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from what is resident now
     start_ = statusBytes("VmRSS");

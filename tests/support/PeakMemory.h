@@ -4,7 +4,8 @@
 
 // The most memory the process held at once since the start of a measure, as the kernel counts resident
 // pages (/proc/self/status). Freed memory the allocator still keeps is handed back first, so what earlier
-// work left behind cannot hide what the measured work takes.
+// work left behind cannot hide what the measured work takes; for that, threads made from the first
+// measure on allocate from the main heap (a heap of a thread's own keeps what it freed out of reach).
 class PeakMemory {
 public:
     PeakMemory();  // starts the measure

@@ -267,5 +267,21 @@ TEST(CatalogueServerExecutable, PrintsItsPortTakesSwitchesAndStopsOnSigterm) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A port that is taken ends the executable with a message and status 1, not an abort.
+TEST(CatalogueServerExecutable, APortInUseEndsItWithStatusOne) {
+    CatalogueServer holder;
+    holder.start();
+    const std::string command = std::string(TOVIX_BINARY_DIR) + "/tovix-catalogue-server --port " +
+                                std::to_string(holder.port()) + " 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string printed;
+    char buffer[256];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) printed.append(buffer, n);
+    const int status = pclose(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(printed.find("cannot listen on 127.0.0.1:" + std::to_string(holder.port())), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace catalogue_server

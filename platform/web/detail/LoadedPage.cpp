@@ -1,6 +1,7 @@
 #include "platform/web/detail/LoadedPage.h"
 
 #include "platform/core/RunLoop.h"
+#include "platform/web/detail/PageBudget.h"
 #include "platform/web/detail/PageEngine.h"
 #include "platform/web/detail/PageSnapshot.h"
 #include "platform/web/detail/PageThread.h"
@@ -44,11 +45,13 @@ void LoadedPage::release(std::shared_ptr<PageEngine> engine) {
 
 void LoadedPage::start() {
     stopped_ = false;
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
     fetchImages();
 }
 
 void LoadedPage::stop() {
     stopped_ = true;
+    *cancelled_ = true;
     for (auto& fetch : fetches_) fetch->cancel();
     fetches_.clear();
 }
@@ -98,7 +101,8 @@ void LoadedPage::layout(int width, int height) {
     }
     layingOut_ = true;
     std::weak_ptr<LoadedPage> weak = weak_from_this();
-    PageThread::run([engine = engine_, width, height, weak] {
+    PageThread::run([engine = engine_, width, height, weak, cancelled = cancelled_] {
+        PageBudget::Scope budget(cancelled);
         auto snapshot = engine->layout(width, height);
         core::RunLoop::main().post([weak, snapshot = std::move(snapshot)]() mutable {
             if (auto self = weak.lock()) self->laidOut(std::move(snapshot));
@@ -115,6 +119,12 @@ void LoadedPage::resize(int width, int height) {
 
 void LoadedPage::laidOut(std::shared_ptr<const PageSnapshot> snapshot) {
     layingOut_ = false;
+    // A layout given up leaves the page as it was last laid out, for good.
+    if (!snapshot) {
+        layoutAgain_ = false;
+        notify();
+        return;
+    }
     snapshot_ = std::move(snapshot);
     if (layoutAgain_) {
         layoutAgain_ = false;

@@ -17,9 +17,9 @@ public:
     // the tables inside it several times over, so its cost grows exponentially with their nesting.
     static constexpr int kMaxNestingDepth = 1000;
     static constexpr int kMaxTableNesting = 10;
-    // Elements, words and spaces: what the document's memory grows with (some hundred bytes each, more
-    // for an element), so a page of a few MiB cannot make one of gigabytes.
-    static constexpr long kMaxNodes = 400000;
+    // Elements, words and spaces: what the document's memory grows with (about 400 bytes a word, 600 an
+    // element with its word), so no page takes more than about 200 MiB, where 5 MiB of words made 2 GiB.
+    static constexpr long kMaxNodes = 300000;
 
     struct Source {
         std::string html;  // valid UTF-8

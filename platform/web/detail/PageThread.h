@@ -17,6 +17,8 @@ public:
 
     // Any thread. Jobs start in the order they came.
     static void run(std::function<void()> work);
+    // Any thread: how many threads run a job now.
+    static int busyThreads();
 };
 
 }  // namespace web::detail

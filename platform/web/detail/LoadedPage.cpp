@@ -35,13 +35,14 @@ void LoadedPage::release(std::shared_ptr<PageEngine> engine) {
 
 void LoadedPage::start() {
     stopped_ = false;
-    cancelled_ = std::make_shared<std::atomic<bool>>(false);
     fetchImages();
 }
 
 void LoadedPage::stop() {
     stopped_ = true;
+    // The layout under way ends; a later one runs under a flag of its own.
     *cancelled_ = true;
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
     for (auto& fetch : fetches_) fetch->cancel();
     fetches_.clear();
 }
@@ -108,13 +109,8 @@ void LoadedPage::resize(int width, int height) {
 
 void LoadedPage::laidOut(std::shared_ptr<const PageSnapshot> snapshot) {
     layingOut_ = false;
-    // A layout given up leaves the page as it was last laid out, for good.
-    if (!snapshot) {
-        layoutAgain_ = false;
-        notify();
-        return;
-    }
-    snapshot_ = std::move(snapshot);
+    // A layout given up or over its budget leaves the page as it was last laid out.
+    if (snapshot) snapshot_ = std::move(snapshot);
     if (layoutAgain_) {
         layoutAgain_ = false;
         layout(width_, height_);

@@ -44,12 +44,12 @@ PageBudget::Scope::~Scope() {
 
 void PageBudget::check() {
     if (!job.active) return;
-    if (job.cancelled && job.cancelled->load(std::memory_order_relaxed)) throw Exceeded{"The load was given up"};
+    if (job.cancelled && job.cancelled->load(std::memory_order_relaxed)) throw Exceeded{"The load was given up", true};
     if (++job.checks % kChecksPerClockRead != 0) return;
     if (threadCpuSeconds() > job.deadline) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", budgetSeconds.load());
-        throw Exceeded{std::string("The page takes more than ") + seconds + " seconds to lay out"};
+        throw Exceeded{std::string("The page takes more than ") + seconds + " seconds to lay out", false};
     }
 }
 

@@ -19,6 +19,7 @@ public:
     // Thrown out of litehtml when the job is over its budget or its load was given up.
     struct Exceeded {
         std::string reason;
+        bool cancelled = false;  // given up, not over its budget
     };
 
     // The budget of the job on this thread while it lives; jobs do not nest.

@@ -308,7 +308,11 @@ std::shared_ptr<const PageSnapshot> PageEngine::layout(int width, int height, st
         try {
             return layOutNow(width, height);
         } catch (const PageBudget::Exceeded& exceeded) {
-            impl_->abandoned = exceeded.reason;
+            // litehtml lays the whole document out anew each time, so only a page over its budget, which
+            // would be again, is not laid out any more.
+            if (!exceeded.cancelled) impl_->abandoned = exceeded.reason;
+            if (error) *error = exceeded.reason;
+            return nullptr;
         }
     }
     if (error) *error = impl_->abandoned;

@@ -37,8 +37,8 @@ public:
     PageEngine& operator=(const PageEngine&) = delete;
 
     // Parsing thread: lays the page out for a viewport `width` by `height` CSS pixels. Null, with the
-    // reason in `error`, when the job's PageBudget ran out, during this layout or an earlier one: a
-    // layout abandoned halfway leaves the document unfit for another.
+    // reason in `error`, when the job was given up, or when its PageBudget ran out during this layout or
+    // an earlier one.
     std::shared_ptr<const PageSnapshot> layout(int width, int height, std::string* error = nullptr);
 
     // The text of the user-agent style sheet (resources/webview.css), read once.

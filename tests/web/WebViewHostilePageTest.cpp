@@ -30,6 +30,15 @@ std::string selectorBomb(int n) {
            repeated("<div>", static_cast<std::size_t>(n)) + "x";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer keeps freed memory in quarantine: resident memory says nothing of what a page costs.
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+// Of the process's peak resident memory over the table, the pages' text included.
+constexpr long kMostGrowthMiB = 256;
+
 long peakResidentMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -94,7 +103,7 @@ TEST_F(WebViewHostilePage, EachPageIsShownOrFailsWithinItsBoundAndTheNextLoads) 
         }
         expectNormalPageLoads();
     }
-    EXPECT_LT(peakResidentMiB() - peakBefore, 256);
+    if (kMemoryMeasured) EXPECT_LT(peakResidentMiB() - peakBefore, kMostGrowthMiB);
 }
 
 TEST_F(WebViewHostilePage, LeavingAPageEndsItsWorkAndFreesItsThread) {

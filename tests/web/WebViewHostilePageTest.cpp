@@ -103,7 +103,9 @@ TEST_F(WebViewHostilePage, EachPageIsShownOrFailsWithinItsBoundAndTheNextLoads) 
         }
         expectNormalPageLoads();
     }
-    if (kMemoryMeasured) EXPECT_LT(peakResidentMiB() - peakBefore, kMostGrowthMiB);
+    if (kMemoryMeasured) {
+        EXPECT_LT(peakResidentMiB() - peakBefore, kMostGrowthMiB);
+    }
 }
 
 TEST_F(WebViewHostilePage, LeavingAPageEndsItsWorkAndFreesItsThread) {

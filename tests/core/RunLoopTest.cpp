@@ -110,6 +110,21 @@ TEST_F(Loop, AdvanceRunsPostedWorkBetweenFiringsAndEndsAtItsTime) {
     EXPECT_EQ(loop.now(), 1025.0);
 }
 
+TEST(RunLoop, AdvanceInStepsReachesADeadlineWhereverTheClockStarted) {
+    // A manual clock starts at the real clock's time; the steps' sum and the deadline round differently.
+    for (core::TimeInterval start : {1000.0, 1234.5678, 1500.3, 1696.14, 2368.2}) {
+        core::RunLoop loop{std::make_shared<core::ManualClock>(start)};
+        bool fired = false;
+        loop.performAfter(0.3, [&] { fired = true; });
+        loop.advance(0.1);
+        loop.advance(0.1);
+        loop.advance(0.1 - 1e-6);
+        EXPECT_FALSE(fired) << start;
+        loop.advance(1e-6);
+        EXPECT_TRUE(fired) << start;
+    }
+}
+
 TEST(RunLoop, AdvanceNeedsTheManualClock) {
     core::RunLoop loop;
     EXPECT_THROW(loop.advance(1), std::logic_error);

@@ -1,7 +1,7 @@
 #include "app/AdConfiguration.h"
 
-#include "app/Flags.h"
-#include "app/Settings.h"
+#include "shell/Flags.h"
+#include "shell/Settings.h"
 #include "platform/core/PropertyList.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/sdk/AdNetwork.h"

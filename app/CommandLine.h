@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Settings.h"
+#include "shell/Settings.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "app/JXAppDelegate.h"
 
-#include "app/QXNavigationController.h"
-#include "app/UINavigationBarCategory.h"
-#include "app/UITabBarControllerHidable.h"
+#include "shell/QXNavigationController.h"
+#include "shell/UINavigationBarCategory.h"
+#include "shell/UITabBarControllerHidable.h"
 #include "catalogue/JXViewController.h"
 #include "catalogue/VQExploreViewController.h"
 #include "catalogue/VQFavViewController.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AdConfiguration.h"
-#include "app/Settings.h"
+#include "shell/Settings.h"
 #include "platform/core/Device.h"
 #include "platform/net/HttpRequestDelegate.h"
 #include "platform/ui/ApplicationDelegate.h"

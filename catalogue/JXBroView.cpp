@@ -2,7 +2,7 @@
 
 #include "catalogue/JXCollectionViewGeometry.h"
 #include "catalogue/VQFavorites.h"
-#include "platform/net/ImageLoader.h"
+#include "platform/kit/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -126,7 +126,7 @@ void JXBroView::fillViewWithObject(const core::Value& object) {
     // No placeholder: the thumbnail is empty until the image arrives, unless it is in the memory cache. An
     // "img" that is no text is no address, and leaves it empty.
     const core::Value& img = object["img"];
-    net::ImageLoader::shared().setImage(imageView(), img.isText() ? std::string_view(img.text()) : std::string_view());
+    kit::ImageLoader::shared().setImage(imageView(), img.isText() ? std::string_view(img.text()) : std::string_view());
     captionLabel_->setText(captionText(object));
     viewsLabel_->setText(formatted(object["viewnumber"]));
     durationLabel_->setText(formatted(object["duration"]));

@@ -1,16 +1,16 @@
 #include "catalogue/JXViewController.h"
 
-#include "app/Flags.h"
-#include "app/Settings.h"
-#include "app/UITabBarControllerHidable.h"
+#include "shell/BarShadowStrip.h"
+#include "shell/Flags.h"
+#include "shell/CatalogueAddresses.h"
+#include "shell/UITabBarControllerHidable.h"
 #include "catalogue/JXBroView.h"
 #include "catalogue/JXCollectionView.h"
 #include "catalogue/VQFavorites.h"
 #include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/Url.h"
 #include "platform/kit/PullToRefreshHeader.h"
-#include "platform/net/WebView.h"
+#include "platform/web/WebView.h"
 #include "platform/sdk/AdBrowserViewController.h"
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/BarButtonItem.h"
@@ -40,7 +40,7 @@ std::shared_ptr<const ui::Image> resizableImage(const char* name, ui::EdgeInsets
 }  // namespace
 
 JXViewController::JXViewController(std::string nibName)
-    : JXViewController(std::move(nibName), Settings::current().catalogueBaseURL + kMainFeedPath, "Tovix") {
+    : JXViewController(std::move(nibName), CatalogueAddresses::current().mainFeed(), "Tovix") {
     auto help = ui::Button::create(ui::Rect(0, 2, 35, 30));
     help->setBackgroundImage(resizableImage("button.png", {10, 4, 2, 4}), ui::ControlState::Normal);
     help->setImage(ui::Image::named("question_small.png"), ui::ControlState::Normal);
@@ -79,7 +79,7 @@ void JXViewController::setVqPaginator(std::shared_ptr<VQPaginator> paginator) {
 void JXViewController::loadHelp() {
     if (!adsStarted) return;
     presentModalViewController(
-        sdk::AdBrowserViewController::create(net::UrlRequest{.url = Settings::current().catalogueBaseURL + kHelpPath},
+        sdk::AdBrowserViewController::create(net::UrlRequest{.url = CatalogueAddresses::current().helpPage()},
                                              sdk::AdBrowserViewController::kStyleToolbar),
         true);
 }
@@ -133,11 +133,7 @@ void JXViewController::viewDidLoad() {
     collectionView_->setLoadingView(loading);
 
     const auto navigation = navigationController();
-    if (auto content = getContentView(tabBarController()); content && navigation) {
-        ui::Rect frame = navigation->view()->bounds();
-        frame.size.height += kTabBarRoom;
-        content->setFrame(frame);
-    }
+    if (navigation) setContentViewFrameTaller(tabBarController(), navigation->view()->bounds(), kTabBarRoom);
 
     const std::shared_ptr<ui::NavigationBar> bar = navigation ? navigation->navigationBar() : nullptr;
     const ui::Size barSize = bar ? bar->frame().size : ui::Size{};
@@ -155,9 +151,7 @@ void JXViewController::viewDidLoad() {
     if (bar) {
         const auto& background = bar->backgroundView();
         background->setImage(resizableImage("navbar_background.png", {1, 1, 1, 1}));
-        auto strip = ui::ImageView::create(ui::Rect(0, 44, barSize.width, 2));
-        strip->setBackgroundColor(ui::Color::patternImageNamed("navbar_shadow.png"));
-        background->addSubview(strip);
+        BarShadowStrip::addOnce(*background, barSize.width);
     }
 
     auto header = kit::PullToRefreshHeader::create(collectionView_);
@@ -177,7 +171,8 @@ std::shared_ptr<JXCollectionViewCell> JXViewController::viewAtIndex(JXCollection
         tile = JXBroView::create(ui::Rect());
         tile->setReuseIdentifier(kCellIdentifier);
     }
-    const bool starred = VQFavorites::sharedInstance()->isInFavorites(item["VID"].description());
+    const auto key = VQFavorites::keyForIdentifier(item["VID"]);
+    const bool starred = key && VQFavorites::sharedInstance()->isInFavorites(*key);
     tile->fillViewWithObject(item);
     tile->favImage()->setSelected(starred);
     // A pooled tile comes back with its recognisers' delegates cleared; without this its first tap
@@ -192,17 +187,19 @@ std::shared_ptr<JXCollectionViewCell> JXViewController::viewAtIndex(JXCollection
 
 float JXViewController::heightForViewAtIndex(long index) {
     if (index < 0 || index >= long(items_.size()) || !collectionView_) return 0;
-    return JXBroView::heightForViewWithObject(items_[std::size_t(index)], collectionView_->colWidth());
+    const auto i = std::size_t(index);
+    const float width = collectionView_->colWidth();
+    if (const auto kept = tileHeights_.find(i, width)) return *kept;
+    const float height = JXBroView::heightForViewWithObject(items_[i], width);
+    tileHeights_.keep(i, width, height);
+    return height;
 }
 
 void JXViewController::didSelectView(JXCollectionView&, JXCollectionViewCell&, long index) {
     if (index < 0 || index >= long(items_.size())) return;
     const auto navigation = navigationController();
     if (!navigation) return;
-    // The identifier comes from the server: encoded, so that it stays one query value.
-    const std::string vid = items_[std::size_t(index)]["VID"].description();
-    const std::string url =
-        Settings::current().catalogueBaseURL + kVideoPagePath + core::Url::percentEncodeQueryValue(vid);
+    const std::string url = CatalogueAddresses::current().videoPage(items_[std::size_t(index)]["VID"].description());
     navigation->pushViewController(std::make_shared<siteView>(url), true);
 }
 
@@ -291,6 +288,7 @@ void JXViewController::didReceivePage(kit::PageFetcher&, const core::Array& item
 
 void JXViewController::didReset(kit::PageFetcher&) {
     items_.clear();
+    tileHeights_.clear();
     if (collectionView_) collectionView_->reloadData();
 }
 

@@ -1,6 +1,6 @@
 #include "viewer/siteView.h"
 
-#include "platform/net/WebView.h"
+#include "platform/web/WebView.h"
 #include "platform/ui/Autoresizing.h"
 
 siteView::siteView(std::string url) : url_(std::move(url)) {}
@@ -8,7 +8,7 @@ siteView::siteView(std::string url) : url_(std::move(url)) {}
 void siteView::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     const auto& root = view();
-    theWeb_ = net::WebView::create(root->bounds());
+    theWeb_ = web::WebView::create(root->bounds());
     theWeb_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     root->addSubview(theWeb_);
     theWeb_->loadRequest(net::UrlRequest{.url = url_});

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace web {
 class WebView;
 }
 
@@ -21,12 +21,12 @@ public:
 
     const std::string& url() const { return url_; }
     // The web view; none before the view loads.
-    const std::shared_ptr<net::WebView>& theWeb() const { return theWeb_; }
+    const std::shared_ptr<web::WebView>& theWeb() const { return theWeb_; }
 
     void viewDidLoad() override;
     void viewDidUnload() override;
 
 private:
     std::string url_;
-    std::shared_ptr<net::WebView> theWeb_;
+    std::shared_ptr<web::WebView> theWeb_;
 };

@@ -21,10 +21,6 @@ using RealClock = std::chrono::steady_clock;
 // A condition may also change on another thread without anything being posted: look again this often.
 constexpr auto kConditionRecheck = std::chrono::milliseconds(10);
 
-// advance() also fires what falls due this close after its end: a deadline and the sum of the steps
-// that reach it are each rounded, by a last bit that depends on where the clock started.
-constexpr TimeInterval kAdvanceSlack = 1e-9;
-
 RealClock::duration toDuration(TimeInterval seconds) {
     // A day is as good as forever for one wait and keeps the conversion from overflowing.
     seconds = std::clamp(seconds, 0.0, 86400.0);
@@ -356,12 +352,15 @@ void RunLoop::advance(TimeInterval seconds) {
     if (!d.manual) throw std::logic_error("RunLoop::advance moves a manual clock only: call useManualClock() first");
     ManualClock& clock = *d.manual;
     const TimeInterval end = clock.now() + std::max(0.0, seconds);
+    // Steps that add up to a deadline may sum to a rounding error short of it; a nanosecond covers that at
+    // any uptime and is far below every interval the program uses.
+    constexpr TimeInterval kRoundingSlack = 1e-9;
     const auto never = [] { return false; };
     for (;;) {
         d.io.poll();
         d.runPosted(never);
         const Impl::Entry* e = d.top();
-        if (e && e->deadline <= end + kAdvanceSlack) {
+        if (e && e->deadline <= end + kRoundingSlack) {
             // Each callback sees its own deadline as now.
             clock.set(std::max(clock.now(), e->deadline));
             d.fire(d.popTop());

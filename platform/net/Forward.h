@@ -11,10 +11,12 @@ struct UrlRequest;
 struct UrlResponse;
 class UrlLoader;
 
+class Fetch;
+struct FetchOptions;
+struct FetchResult;
+
 namespace detail {
 class Transfer;
-struct TransferOptions;
-struct TransferResult;
 }
 
 }  // namespace net

@@ -18,7 +18,7 @@ HttpRequest::~HttpRequest() = default;
 void HttpRequest::startAsynchronous() {
     if (started_) return;
     started_ = true;
-    detail::TransferOptions options;
+    FetchOptions options;
     options.url = originalUrl_;
     options.inactivityTimeout = timeOutSeconds_;
     options.maxRedirects = kMaxRedirects;
@@ -27,7 +27,7 @@ void HttpRequest::startAsynchronous() {
     auto keepAlive = shared_from_this();
     transfer_ = std::make_shared<detail::Transfer>(
         std::move(options), core::RunLoop::main(),
-        [keepAlive](detail::TransferResult& result) { keepAlive->deliver(result); });
+        [keepAlive](FetchResult& result) { keepAlive->deliver(result); });
     if (cancelledBeforeStart_) transfer_->requestCancel();
     client.start(transfer_);
 }
@@ -40,7 +40,7 @@ void HttpRequest::cancel() {
     if (transfer_) HttpClient::shared().cancel(*transfer_);
 }
 
-void HttpRequest::deliver(detail::TransferResult& result) {
+void HttpRequest::deliver(FetchResult& result) {
     transfer_.reset();
     url_ = std::move(result.finalUrl);
     statusCode_ = result.statusCode;

@@ -63,7 +63,7 @@ public:
     HttpRequest(Key, std::string url);
 
 private:
-    void deliver(detail::TransferResult& result);
+    void deliver(FetchResult& result);
 
     std::string originalUrl_;
     std::string url_;

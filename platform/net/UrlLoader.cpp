@@ -9,14 +9,14 @@
 namespace net {
 
 void UrlLoader::sendAsynchronousRequest(const UrlRequest& request, Completion completion) {
-    detail::TransferOptions options;
+    FetchOptions options;
     options.url = request.url;
     options.inactivityTimeout = request.timeoutInterval;
     options.maxRedirects = kMaxRedirects;
     HttpClient& client = HttpClient::shared();
     client.start(std::make_shared<detail::Transfer>(
         std::move(options), core::RunLoop::main(),
-        [completion = std::move(completion)](detail::TransferResult& result) {
+        [completion = std::move(completion)](FetchResult& result) {
             if (result.error) {
                 completion(std::nullopt, {}, result.error);
                 return;

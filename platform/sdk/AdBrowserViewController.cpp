@@ -1,6 +1,6 @@
 #include "platform/sdk/AdBrowserViewController.h"
 
-#include "platform/net/WebView.h"
+#include "platform/web/WebView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/BarButtonItem.h"
@@ -33,7 +33,7 @@ void AdBrowserViewController::loadView() {
     auto root = view();
     const ui::Rect bounds = root->bounds();
     const float bar = ui::Toolbar::kHeight;
-    webView_ = net::WebView::create({0, 0, bounds.width(), bounds.height() - bar});
+    webView_ = web::WebView::create({0, 0, bounds.width(), bounds.height() - bar});
     webView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     webView_->setScalesPageToFit(true);
     root->addSubview(webView_);
@@ -44,7 +44,7 @@ void AdBrowserViewController::loadView() {
 
 void AdBrowserViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<AdBrowserViewController>(shared_from_this());
-    webView_->setDelegate(std::weak_ptr<net::WebViewDelegate>(self));
+    webView_->setDelegate(std::weak_ptr<web::WebViewDelegate>(self));
     std::weak_ptr<AdBrowserViewController> weak = self;
 
     back_ = BarButtonItem::withImage(ui::Image::named("UIBarButtonItemArrowLeft.png"), BarButtonItem::Style::Plain);
@@ -89,10 +89,10 @@ void AdBrowserViewController::openInSystem() {
     ui::Application::sharedApplication()->openURL(shown.empty() ? request_.url : shown);
 }
 
-void AdBrowserViewController::webViewDidStartLoad(net::WebView&) { updateButtons(); }
+void AdBrowserViewController::webViewDidStartLoad(web::WebView&) { updateButtons(); }
 
-void AdBrowserViewController::webViewDidFinishLoad(net::WebView&) { updateButtons(); }
+void AdBrowserViewController::webViewDidFinishLoad(web::WebView&) { updateButtons(); }
 
-void AdBrowserViewController::didFailLoadWithError(net::WebView&, const net::WebViewError&) { updateButtons(); }
+void AdBrowserViewController::didFailLoadWithError(web::WebView&, const web::WebViewError&) { updateButtons(); }
 
 }  // namespace sdk

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/net/UrlRequest.h"
-#include "platform/net/WebViewDelegate.h"
+#include "platform/web/WebViewDelegate.h"
 #include "platform/ui/Forward.h"
 #include "platform/ui/ViewController.h"
 
@@ -21,7 +21,7 @@ namespace sdk {
 // The advertising SDK's in-app browser: a page in a web view over a bottom toolbar. Style 0 shows back,
 // action, forward and Done; back and forward are enabled as the web view can go, action hands the page's
 // address to the system, and Done dismisses the browser, which is presented modally.
-class AdBrowserViewController : public ui::ViewController, public net::WebViewDelegate {
+class AdBrowserViewController : public ui::ViewController, public web::WebViewDelegate {
 public:
     static constexpr int kStyleToolbar = 0;
 
@@ -35,7 +35,7 @@ public:
     int style() const { return style_; }
     const net::UrlRequest& request() const { return request_; }
     // Made with the view.
-    const std::shared_ptr<net::WebView>& webView() const { return webView_; }
+    const std::shared_ptr<web::WebView>& webView() const { return webView_; }
     const std::shared_ptr<ui::Toolbar>& toolbar() const { return toolbar_; }
     const std::shared_ptr<ui::BarButtonItem>& backItem() const { return back_; }
     const std::shared_ptr<ui::BarButtonItem>& actionItem() const { return action_; }
@@ -48,9 +48,9 @@ public:
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation) const override { return true; }
 
     // --- the web view's delegate: the buttons follow its history
-    void webViewDidStartLoad(net::WebView& webView) override;
-    void webViewDidFinishLoad(net::WebView& webView) override;
-    void didFailLoadWithError(net::WebView& webView, const net::WebViewError& error) override;
+    void webViewDidStartLoad(web::WebView& webView) override;
+    void webViewDidFinishLoad(web::WebView& webView) override;
+    void didFailLoadWithError(web::WebView& webView, const web::WebViewError& error) override;
 
 private:
     void updateButtons();
@@ -58,7 +58,7 @@ private:
 
     net::UrlRequest request_;
     int style_;
-    std::shared_ptr<net::WebView> webView_;
+    std::shared_ptr<web::WebView> webView_;
     std::shared_ptr<ui::Toolbar> toolbar_;
     std::shared_ptr<ui::BarButtonItem> back_, action_, forward_, done_;
 };

@@ -43,7 +43,7 @@ public:
         int lines;
         bool operator==(const Key&) const = default;
     };
-    static constexpr std::size_t capacity = 1024;  // a few pages of titles; then it starts again
+    static constexpr std::size_t capacity = Font::kMeasurementsKept;
 
     const Size* find(const Key& key) const {
         auto it = sizes_.find(key);

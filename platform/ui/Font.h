@@ -4,6 +4,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LineBreakMode.h"
 
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ public:
     Size measure(std::string_view text, Size constraint, LineBreakMode mode, int numberOfLines = 0) const;
     // One unwrapped line of each paragraph, no width limit.
     Size measure(std::string_view text) const;
+    // measure() keeps this many of its latest results on each thread (a few pages of titles) and forgets them
+    // all when it must keep one more.
+    static constexpr std::size_t kMeasurementsKept = 1024;
 
     const detail::FontData& data() const { return *data_; }
     friend bool operator==(const Font& a, const Font& b);

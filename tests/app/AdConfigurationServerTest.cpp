@@ -1,7 +1,7 @@
 #include "app/AdConfiguration.h"
 
-#include "app/Flags.h"
-#include "app/Settings.h"
+#include "shell/Flags.h"
+#include "shell/Settings.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpRequest.h"

@@ -1,7 +1,7 @@
 #include "LaunchTestSupport.h"
 
 #include "app/CommandLine.h"
-#include "app/QXNavigationController.h"
+#include "shell/QXNavigationController.h"
 #include "app/Tovix.h"
 #include "catalogue/JXViewController.h"
 #include "catalogue/VQExploreViewController.h"

@@ -4,9 +4,9 @@
 // instances, a phone in portrait, the manual clock and the demo catalogue server on a free port of
 // 127.0.0.1, which the settings point at.
 
-#include "app/Flags.h"
+#include "shell/Flags.h"
 #include "app/JXAppDelegate.h"
-#include "app/Settings.h"
+#include "shell/Settings.h"
 #include "catalogue/VQFavorites.h"
 #include "downloads/DlMan.h"
 #include "platform/core/Device.h"

@@ -3,8 +3,8 @@
 // Feed screens in a window with a tab-bar controller and a navigation controller around them, the
 // demo catalogue server on a free port of 127.0.0.1 behind the settings, a fresh home, the manual clock.
 
-#include "app/Flags.h"
-#include "app/Settings.h"
+#include "shell/Flags.h"
+#include "shell/Settings.h"
 #include "catalogue/JXCollectionView.h"
 #include "catalogue/JXViewController.h"
 #include "catalogue/VQFavorites.h"

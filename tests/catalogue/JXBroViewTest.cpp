@@ -3,7 +3,7 @@
 #include "catalogue/JXBroView.h"
 #include "catalogue/JXCollectionViewGeometry.h"
 #include "catalogue/VQFavorites.h"
-#include "platform/net/ImageLoader.h"
+#include "platform/kit/ImageLoader.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/UserDefaults.h"
@@ -69,7 +69,7 @@ class VideoTile : public GridTest {
 protected:
     void SetUp() override {
         GridTest::SetUp();
-        net::ImageLoader::shared().cache().storeImage(kThumbnail, ui::Image::named("favorites.png"));
+        kit::ImageLoader::shared().cache().storeImage(kThumbnail, ui::Image::named("favorites.png"));
     }
 };
 
@@ -175,7 +175,7 @@ TEST_F(VideoTile, ReuseEmptiesTheThumbnailAndCaptionOnly) {
     auto thumbnail = ui::Image::named("favorites.png");
     core::Value cached = item("1234");
     cached.editDictionary().set("img", "http://127.0.0.1:8080/thumbs/cached-reuse.jpg");
-    net::ImageLoader::shared().cache().storeImage(cached["img"].text(), thumbnail);
+    kit::ImageLoader::shared().cache().storeImage(cached["img"].text(), thumbnail);
     auto tile = laidOutTile(148, cached);
     auto image = tile->imageView();
     EXPECT_EQ(image->image(), thumbnail);
@@ -295,22 +295,17 @@ TEST_F(VideoGrid, TheImageSelectsTheStarTogglesTheFavouriteAndTheCaptionDoesNoth
     EXPECT_FALSE(VQFavorites::sharedInstance()->isInFavorites("1234"));
 }
 
-TEST_F(VideoGrid, AnIdWithLeadingZerosIsStarredUnderItsNumberAndShowsUnstarredWhenFilledAgain) {
-    struct Case {
-        const char* vid;
-        const char* key;
-        bool starredAfterRefill;
-    };
-    for (const Case& c : {Case{"1234", "1234", true}, Case{"0042", "42", false}}) {
-        SCOPED_TRACE(c.vid);
+TEST_F(VideoGrid, AStarredVideoShowsStarredWhenFilledAgain) {
+    for (const char* vid : {"1234", "0042", "tvx-intro"}) {
+        SCOPED_TRACE(vid);
         core::SharedInstance<VQFavorites>::resetForTesting();
-        showFeed({item(c.vid)});
+        showFeed({item(vid)});
         auto& star = *tile(0).favImage();
         tap(at(0, {12, top(star) + 12}));
         EXPECT_TRUE(star.isSelected());
-        EXPECT_EQ(VQFavorites::sharedInstance()->favorites().keys(), std::vector<std::string>{c.key});
+        EXPECT_EQ(VQFavorites::sharedInstance()->favorites().keys(), std::vector<std::string>{vid});
         grid->reloadData();
-        EXPECT_EQ(tile(0).favImage()->isSelected(), c.starredAfterRefill);
+        EXPECT_TRUE(tile(0).favImage()->isSelected());
         grid->removeFromSuperview();
     }
 }

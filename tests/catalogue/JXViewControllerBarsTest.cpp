@@ -5,7 +5,7 @@
 #include "catalogue/JXBroView.h"
 #include "catalogue/VQCatViewController.h"
 #include "platform/core/Url.h"
-#include "platform/net/WebView.h"
+#include "platform/web/WebView.h"
 #include "platform/sdk/AdBrowserViewController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"

@@ -49,7 +49,7 @@ std::optional<HttpError> checkAddress(const std::string& url, std::string& norma
 
 }  // namespace
 
-Transfer::Transfer(TransferOptions options, core::RunLoop& deliverOn, Done done)
+Transfer::Transfer(FetchOptions options, core::RunLoop& deliverOn, Done done)
     : options_(std::move(options)), deliverOn_(&deliverOn), done_(std::move(done)) {}
 
 Transfer::~Transfer() {

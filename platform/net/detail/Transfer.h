@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Forward.h"
+#include "platform/net/Fetch.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpHeaders.h"
@@ -18,35 +19,18 @@
 
 namespace net::detail {
 
-struct TransferOptions {
-    std::string url;
-    core::TimeInterval inactivityTimeout = 60;
-    long maxRedirects = 10;
-    std::size_t maxBodyBytes = HttpClient::kMaxBodyBytes;
-};
-
-// What a transfer leaves behind: the last answer's status and headers, where the redirects led, the
-// body, and the error when it failed.
-struct TransferResult {
-    int statusCode = 0;
-    HttpHeaders headers;
-    std::string finalUrl;
-    std::vector<std::uint8_t> body;
-    std::optional<HttpError> error;
-};
-
 // One request on the client's thread: an easy handle made from options fixed before the start. The
 // worker owns the handle; the outcome goes to `done` on the run loop given at creation, exactly once.
 class Transfer {
 public:
-    using Done = std::function<void(TransferResult&)>;
+    using Done = std::function<void(FetchResult&)>;
 
-    Transfer(TransferOptions options, core::RunLoop& deliverOn, Done done);
+    Transfer(FetchOptions options, core::RunLoop& deliverOn, Done done);
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
-    const TransferOptions& options() const { return options_; }
+    const FetchOptions& options() const { return options_; }
 
     // Any thread; the worker acts on it at its next turn.
     void requestCancel() { cancelRequested_ = true; }
@@ -77,7 +61,7 @@ private:
     void release(CURLM* multi);
     void deliver(std::optional<HttpError> error);
 
-    TransferOptions options_;
+    FetchOptions options_;
     core::RunLoop* deliverOn_;
     Done done_;
     std::atomic<bool> cancelRequested_ = false;
@@ -89,7 +73,7 @@ private:
     bool bodyTooLarge_ = false;
     bool finished_ = false;
     char errorText_[CURL_ERROR_SIZE] = {};
-    TransferResult result_;
+    FetchResult result_;
 };
 
 }  // namespace net::detail

@@ -1,6 +1,6 @@
 #include "platform/ui/detail/FontData.h"
 
-#include "platform/ui/detail/TextLayout.h"
+#include "platform/ui/TextContext.h"
 
 #include <pango/pangocairo.h>
 
@@ -17,7 +17,7 @@ FontData::~FontData() { pango_font_description_free(description); }
 
 const FontData::Metrics& FontData::metrics() const {
     std::call_once(once_, [this] {
-        PangoContext* context = threadContext();
+        PangoContext* context = TextContext::forThisThread();
         PangoFont* font = pango_context_load_font(context, description);
         if (!font) return;
         PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);

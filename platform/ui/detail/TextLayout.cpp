@@ -1,6 +1,7 @@
 #include "platform/ui/detail/TextLayout.h"
 
 #include "platform/ui/Font.h"
+#include "platform/ui/TextContext.h"
 #include "platform/ui/detail/FontData.h"
 
 #include <pango/pangocairo.h>
@@ -14,38 +15,19 @@ namespace ui::detail {
 
 namespace {
 
-// Each thread measures and draws through its own font map, context and layout: Pango objects are not shared
-// between threads, and making them per call costs more than the layout itself.
+// Each thread lays out through one layout of its own, on its own text context.
 struct ThreadEngine {
-    PangoFontMap* fontMap = nullptr;
-    PangoContext* context = nullptr;
     PangoLayout* layout = nullptr;
 
     ThreadEngine() {
-        Font::initializeFontSystem();
-        fontMap = pango_cairo_font_map_new();
-        context = pango_font_map_create_context(fontMap);
-        cairo_font_options_t* options = cairo_font_options_create();
-        // Unhinted metrics and unrounded positions keep a layout the same at every device scale.
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(context, options);
-        cairo_font_options_destroy(options);
-        pango_cairo_context_set_resolution(context, 72);
-        pango_context_set_round_glyph_positions(context, FALSE);
-        layout = pango_layout_new(context);
+        layout = pango_layout_new(TextContext::forThisThread());
         // Tab stops every 28 points as the phone sets them, not Pango's eight spaces.
         PangoTabArray* tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, kTabInterval);
         pango_layout_set_tabs(layout, tabs);
         pango_tab_array_free(tabs);
     }
     static constexpr int kTabInterval = 28;
-    ~ThreadEngine() {
-        g_object_unref(layout);
-        g_object_unref(context);
-        g_object_unref(fontMap);
-    }
+    ~ThreadEngine() { g_object_unref(layout); }
 };
 
 ThreadEngine& engine() {
@@ -92,8 +74,6 @@ void endWithEllipsis(PangoLayout* layout, std::string_view text) {
 }
 
 }  // namespace
-
-PangoContext* threadContext() { return engine().context; }
 
 Size TextLayout::roundedSize(float maxWidth) const {
     if (lines == 0) return {0, 0};

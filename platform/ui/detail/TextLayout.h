@@ -6,7 +6,6 @@
 #include <string_view>
 
 typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoContext PangoContext;
 
 namespace ui::detail {
 
@@ -27,8 +26,5 @@ struct TextLayout {
 
 // A width or height of a million points or more (2^31, FLT_MAX, infinity) is unbounded.
 TextLayout layoutText(const FontData& font, std::string_view text, Size box, LineBreakMode mode, int numberOfLines);
-
-// The calling thread's context: identity matrix, hint metrics off, unrounded glyph positions.
-PangoContext* threadContext();
 
 }  // namespace ui::detail

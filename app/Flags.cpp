@@ -1,5 +1,0 @@
-#include "app/Flags.h"
-
-unsigned char barsHidden = 0;
-unsigned char adsStarted = 0;
-unsigned char favoritesChanged = 0;

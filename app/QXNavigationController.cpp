@@ -1,5 +1,0 @@
-#include "app/QXNavigationController.h"
-
-ui::InterfaceOrientationMask QXNavigationController::supportedInterfaceOrientations() const {
-    return ui::OrientationMask::Portrait | ui::OrientationMask::PortraitUpsideDown;
-}

@@ -1,0 +1,174 @@
+#include "platform/kit/ImageLoader.h"
+
+#include "platform/core/RunLoop.h"
+#include "platform/core/Url.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/HttpRequestDelegate.h"
+#include "platform/core/WorkerPool.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+using ViewRef = std::weak_ptr<ui::ImageView>;
+
+bool sameView(const ViewRef& a, const ViewRef& b) { return !a.owner_before(b) && !b.owner_before(a); }
+
+}  // namespace
+
+struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
+    // One address being downloaded, then decoded, for the views that wait for it.
+    struct Fetch : net::HttpRequestDelegate {
+        std::weak_ptr<Impl> loader;
+        std::string url;
+        std::uint64_t id = 0;
+        std::shared_ptr<net::HttpRequest> request;  // until the download is over
+        std::vector<ViewRef> views;
+
+        void requestFinished(net::HttpRequest& finished) override {
+            if (auto self = loader.lock()) self->downloaded(*this, finished);
+        }
+        void requestFailed(net::HttpRequest&) override {
+            if (auto self = loader.lock()) self->end(url, id, nullptr);
+        }
+    };
+
+    Impl(std::size_t cacheLimitBytes, unsigned decodeThreads)
+        : cache(cacheLimitBytes), mainLoop(core::RunLoop::main()), decoders(decodeThreads) {}
+
+    ~Impl() {
+        for (auto& [url, fetch] : fetches)
+            if (fetch->request) fetch->request->cancel();
+    }
+
+    void setImage(const std::shared_ptr<ui::ImageView>& view, std::string_view url,
+                  std::shared_ptr<const ui::Image> placeholder) {
+        if (!view) return;
+        if (auto image = cache.imageForKey(url)) {
+            cancel(view);
+            view->setImage(std::move(image));
+            return;
+        }
+        view->setImage(std::move(placeholder));
+        // Asking again for the address it already waits for keeps the download going.
+        if (auto found = wanted.find(view); found != wanted.end() && found->second->url == url) return;
+        cancel(view);
+        if (!core::Url::parse(url)) return;
+        const std::string key(url);
+        std::shared_ptr<Fetch>& fetch = fetches[key];
+        if (!fetch) fetch = start(key);
+        fetch->views.push_back(view);
+        wanted.emplace(view, fetch);
+    }
+
+    void cancel(const std::shared_ptr<ui::ImageView>& view) {
+        auto found = wanted.find(view);
+        if (found == wanted.end()) return;
+        std::shared_ptr<Fetch> fetch = std::move(found->second);
+        wanted.erase(found);
+        std::erase_if(fetch->views, [&](const ViewRef& waiting) { return sameView(waiting, view); });
+        if (std::any_of(fetch->views.begin(), fetch->views.end(), [](const ViewRef& v) { return !v.expired(); }))
+            return;
+        // Nobody alive waits any more: stop downloading.
+        for (const ViewRef& dead : fetch->views) wanted.erase(dead);
+        fetches.erase(fetch->url);
+        if (fetch->request) fetch->request->cancel();
+    }
+
+    std::shared_ptr<Fetch> start(const std::string& url) {
+        auto fetch = std::make_shared<Fetch>();
+        fetch->loader = weak_from_this();
+        fetch->url = url;
+        fetch->id = ++lastFetchId;
+        fetch->request = net::HttpRequest::create(url);
+        // Not kept alive by the request: a fetch dropped by a cancel hears nothing more.
+        fetch->request->setDelegate(fetch);
+        fetch->request->startAsynchronous();
+        return fetch;
+    }
+
+    void downloaded(Fetch& fetch, net::HttpRequest& request) {
+        fetch.request.reset();
+        const int status = request.responseStatusCode();
+        if (status < 200 || status > 299) {
+            end(fetch.url, fetch.id, nullptr);
+            return;
+        }
+        // The worker touches neither the loader nor the fetch: it only decodes and posts the outcome back.
+        decoders.submit([loop = &mainLoop, loader = weak_from_this(), url = fetch.url, id = fetch.id,
+                         bytes = request.responseData()] {
+            std::shared_ptr<const ui::Image> image = ui::Image::fromData(bytes, kMaxDecodedPixelSize);
+            loop->post([loader, url, id, image = std::move(image)] {
+                if (auto self = loader.lock()) self->decoded(url, id, image);
+            });
+        });
+    }
+
+    void decoded(const std::string& url, std::uint64_t id, const std::shared_ptr<const ui::Image>& image) {
+        // Kept even when its views were cancelled meanwhile: the work is done and the next ask is free.
+        if (image) cache.storeImage(url, image);
+        end(url, id, image);
+    }
+
+    // The fetch is over; a null image is a failure, which leaves every view as it is.
+    void end(const std::string& url, std::uint64_t id, const std::shared_ptr<const ui::Image>& image) {
+        auto found = fetches.find(url);
+        if (found == fetches.end() || found->second->id != id) return;  // cancelled, maybe asked anew
+        std::shared_ptr<Fetch> fetch = std::move(found->second);
+        fetches.erase(found);
+        for (const ViewRef& waiting : fetch->views) {
+            wanted.erase(waiting);
+            if (auto view = waiting.lock(); view && image) view->setImage(image);
+        }
+    }
+
+    ImageCache cache;
+    core::RunLoop& mainLoop;
+    // The fetch each view waits for, keyed by the view's control block so that a dead view never matches
+    // a new one made at the same place. Every view here is listed in its fetch's views, and every fetch
+    // here is the one `fetches` holds for its address.
+    std::map<ViewRef, std::shared_ptr<Fetch>, std::owner_less<>> wanted;
+    std::unordered_map<std::string, std::shared_ptr<Fetch>> fetches;
+    std::uint64_t lastFetchId = 0;
+    core::WorkerPool decoders;  // last: its threads stop before the rest goes
+};
+
+ImageLoader& ImageLoader::shared() {
+    // Never destroyed: its ends would run after the HTTP client's, which they need.
+    static ImageLoader* const loader = new ImageLoader();
+    return *loader;
+}
+
+ImageLoader::ImageLoader(std::size_t cacheLimitBytes, unsigned decodeThreads)
+    : impl_(std::make_shared<Impl>(cacheLimitBytes, decodeThreads)) {}
+
+ImageLoader::~ImageLoader() = default;
+
+void ImageLoader::setImage(const std::shared_ptr<ui::ImageView>& view, std::string_view url,
+                           std::shared_ptr<const ui::Image> placeholder) {
+    impl_->setImage(view, url, std::move(placeholder));
+}
+
+void ImageLoader::setImage(const std::shared_ptr<ui::ImageView>& view, const core::Url& url,
+                           std::shared_ptr<const ui::Image> placeholder) {
+    impl_->setImage(view, url.toString(), std::move(placeholder));
+}
+
+void ImageLoader::cancelImageLoad(const std::shared_ptr<ui::ImageView>& view) {
+    if (view) impl_->cancel(view);
+}
+
+ImageCache& ImageLoader::cache() { return impl_->cache; }
+
+std::size_t ImageLoader::loadsInFlight() const { return impl_->fetches.size(); }
+
+}  // namespace kit

@@ -1,0 +1,128 @@
+#include "platform/web/detail/WebFetch.h"
+
+#include "platform/core/Background.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Url.h"
+#include "platform/net/Fetch.h"
+#include "platform/net/UrlLoader.h"
+#include "platform/web/detail/WebAddress.h"
+
+#include <cctype>
+#include <fstream>
+
+namespace web::detail {
+
+namespace {
+
+std::string typeForExtension(std::string extension) {
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "html" || extension == "htm") return "text/html";
+    if (extension == "xhtml" || extension == "xht") return "application/xhtml+xml";
+    if (extension == "css") return "text/css";
+    if (extension == "txt") return "text/plain";
+    if (extension == "png") return "image/png";
+    if (extension == "jpg" || extension == "jpeg") return "image/jpeg";
+    if (extension == "gif") return "image/gif";
+    return "application/octet-stream";
+}
+
+WebFetchResult readFile(const std::string& url, std::size_t maxBytes) {
+    WebFetchResult result;
+    result.url = url;
+    auto parsed = core::Url::parse(url);
+    std::ifstream in;
+    if (parsed) in.open(parsed->filePath(), std::ios::binary);
+    if (!in) {
+        result.error = net::HttpError{net::HttpErrorKind::BadAddress, "The file \"" + url + "\" cannot be read"};
+        return result;
+    }
+    result.body.resize(maxBytes + 1);
+    in.read(reinterpret_cast<char*>(result.body.data()), static_cast<std::streamsize>(result.body.size()));
+    result.body.resize(static_cast<std::size_t>(in.gcount()));
+    if (result.body.size() > maxBytes) {
+        result.body.clear();
+        result.error = net::HttpError{net::HttpErrorKind::Other, "The answer is larger than " + std::to_string(maxBytes) + " bytes"};
+        return result;
+    }
+    result.statusCode = 200;
+    result.headers.add("Content-Type", typeForExtension(parsed->pathExtension()));
+    return result;
+}
+
+// The client fails a redirect it was told not to follow; that answer is the hop the caller asked for.
+void takeRedirect(WebFetchResult& out) {
+    const int status = out.statusCode;
+    auto location = out.headers.find("Location");
+    if (!out.error || status < 300 || status > 399 || !location) return;
+    out.redirect = WebAddress::resolve(out.url, *location);
+    if (out.redirect.empty()) {
+        out.error = net::HttpError{net::HttpErrorKind::BadAddress, "The redirect to \"" + *location + "\" is no address"};
+        return;
+    }
+    out.error.reset();
+}
+
+WebFetchResult fromFetch(net::FetchResult& result, bool followRedirects) {
+    WebFetchResult out;
+    out.statusCode = result.statusCode;
+    out.url = std::move(result.finalUrl);
+    out.headers = std::move(result.headers);
+    out.body = std::move(result.body);
+    out.error = std::move(result.error);
+    if (!followRedirects) takeRedirect(out);
+    return out;
+}
+
+net::FetchOptions fetchOptions(std::string url, const WebFetch::Options& options) {
+    net::FetchOptions t;
+    t.url = std::move(url);
+    t.inactivityTimeout = options.timeout;
+    t.maxBodyBytes = options.maxBytes;
+    t.maxRedirects = options.followRedirects ? net::UrlLoader::kMaxRedirects : 0;
+    return t;
+}
+
+}  // namespace
+
+std::shared_ptr<WebFetch> WebFetch::start(std::string url, const Options& options, core::RunLoop& loop, Done done) {
+    auto fetch = std::make_shared<WebFetch>();
+    if (WebAddress::scheme(url) == "file") {
+        core::Background::run([url = std::move(url), max = options.maxBytes, &loop, done = std::move(done)]() mutable {
+            auto result = std::make_shared<WebFetchResult>(readFile(url, max));
+            loop.post([result, done = std::move(done)] { done(*result); });
+        });
+        return fetch;
+    }
+    const bool follow = options.followRedirects;
+    fetch->fetch_ = net::Fetch::start(fetchOptions(std::move(url), options), loop,
+                                      [follow, done = std::move(done)](net::FetchResult& result) {
+                                          WebFetchResult out = fromFetch(result, follow);
+                                          done(out);
+                                      });
+    return fetch;
+}
+
+WebFetchResult WebFetch::fetchNow(std::string url, const Options& options, const std::atomic<bool>& cancelled) {
+    if (WebAddress::scheme(url) == "file") return readFile(url, options.maxBytes);
+    // The outcome comes back to a loop of this thread's own; it must outlive the delivery.
+    core::RunLoop loop;
+    std::optional<WebFetchResult> outcome;
+    const bool follow = options.followRedirects;
+    auto fetch = net::Fetch::start(fetchOptions(std::move(url), options), loop,
+                                   [&](net::FetchResult& result) { outcome = fromFetch(result, follow); });
+    bool cancelSent = false;
+    while (!outcome) {
+        loop.runUntil([&] { return outcome.has_value() || (cancelled && !cancelSent); }, 1.0);
+        if (cancelled && !cancelSent) {
+            fetch->cancel();
+            cancelSent = true;
+        }
+    }
+    return std::move(*outcome);
+}
+
+void WebFetch::cancel() {
+    if (fetch_) fetch_->cancel();
+}
+
+}  // namespace web::detail

@@ -1,0 +1,45 @@
+#include "platform/web/detail/WebImageStore.h"
+
+#include "platform/ui/Image.h"
+
+namespace web::detail {
+
+bool WebImageStore::request(const std::string& url) {
+    std::lock_guard lock(mutex_);
+    if (requested_.contains(url)) return true;
+    if (requested_.size() >= kMaxImages) return false;
+    requested_.emplace(url, false);
+    return true;
+}
+
+std::vector<std::string> WebImageStore::takeRequests() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> urls;
+    for (auto& [url, taken] : requested_) {
+        if (taken) continue;
+        taken = true;
+        urls.push_back(url);
+    }
+    return urls;
+}
+
+void WebImageStore::put(const std::string& url, std::shared_ptr<const ui::Image> image) {
+    std::lock_guard lock(mutex_);
+    requested_[url] = true;
+    images_[url] = std::move(image);
+}
+
+std::shared_ptr<const ui::Image> WebImageStore::find(const std::string& url) const {
+    std::lock_guard lock(mutex_);
+    auto it = images_.find(url);
+    return it == images_.end() ? nullptr : it->second;
+}
+
+std::size_t WebImageStore::imageCount() const {
+    std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (auto& [url, image] : images_) count += image != nullptr;
+    return count;
+}
+
+}  // namespace web::detail

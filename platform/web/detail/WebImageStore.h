@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/ui/Forward.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace web::detail {
+
+// The images of one page by their absolute address: asked for by the parsing thread while it lays the
+// page out, filled by the main thread as they arrive, drawn by the main thread. Thread-safe.
+class WebImageStore {
+public:
+    // Addresses asked for beyond this many are not fetched.
+    static constexpr std::size_t kMaxImages = 300;
+
+    // The parsing thread: the page wants this image. False once the limit is reached.
+    bool request(const std::string& url);
+    // Asked for and not yet handed to a fetch; each address comes out once.
+    std::vector<std::string> takeRequests();
+
+    // The image arrived (nullptr: it failed or does not decode, and stays missing).
+    void put(const std::string& url, std::shared_ptr<const ui::Image> image);
+    std::shared_ptr<const ui::Image> find(const std::string& url) const;
+    std::size_t imageCount() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, bool> requested_;  // address -> handed to a fetch
+    std::map<std::string, std::shared_ptr<const ui::Image>> images_;
+};
+
+}  // namespace web::detail

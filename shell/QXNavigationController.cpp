@@ -1,0 +1,5 @@
+#include "shell/QXNavigationController.h"
+
+ui::InterfaceOrientationMask QXNavigationController::supportedInterfaceOrientations() const {
+    return ui::OrientationMask::Portrait | ui::OrientationMask::PortraitUpsideDown;
+}

@@ -11,9 +11,6 @@
 
 namespace ui {
 
-class HeadlessDisplay;
-class TouchGesture;
-
 // Plays a Script into a window on the main run loop's clock, as a person would: each step at its time
 // from start(), in order; touches through Window::handleTouch (TouchGesture, the same touches the test
 // driver makes), text and keys through Window::handleText and handleKey, screenshots and dumps of what

@@ -126,9 +126,10 @@ struct SdlDisplay::Impl : std::enable_shared_from_this<Impl> {
             present(renderer.renderIfNeeded(*window, *frame));
             lastFrame = now;
             exposed = false;
-            // Armed after drawing: what the drawing itself changed, schedule() below finds.
-            detail::FrameRequest::arm();
         }
+        // Armed after drawing, every time: what the drawing itself changed, or a frame not due yet,
+        // schedule() below finds; what changes later calls again.
+        detail::FrameRequest::arm();
         // Also after presenting: talking to the window system may have read events that no readable
         // connection will announce.
         takeEvents();

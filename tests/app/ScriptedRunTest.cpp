@@ -144,8 +144,8 @@ TEST_F(ScriptedRun, ABadScriptIsRefusedBeforeAnythingRuns) {
     const fs::path script = write("bad.script", "# fine so far\nat 1 tap 82 136\nat 2 swipe 1 2\nat 3 quit\n");
     const Outcome outcome = run(script);
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.errors, "tovix: " + script.string() +
-                                  ": line 3: unknown action 'swipe' (tap, drag, type, key, screenshot, dump or quit)\n");
+    EXPECT_EQ(outcome.errors, "tovix: " + script.string() + ": line 3: unknown action 'swipe' " +
+                                  "(tap, drag, type, key, screenshot, dump or quit)\n");
     EXPECT_TRUE(fs::is_empty(home())) << "nothing was written";
     EXPECT_EQ(server.requestLog().size(), 0u) << "nothing was asked";
 }

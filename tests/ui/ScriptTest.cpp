@@ -79,7 +79,8 @@ TEST(Script, ReadsEveryActionAndSkipsBlankLinesAndComments) {
              {"at 3 type h\xc3\xa9", "3 type [h\xc3\xa9] @1\n"},
              {"at 4 key Return\nat 4 key Backspace\nat 4 key Escape\nat 4 key Tab",
               "4 key Return @1\n4 key Backspace @2\n4 key Escape @3\n4 key Tab @4\n"},
-             {"at 5 screenshot feed.png\nat 5 screenshot out/SHOT.PNG", "5 screenshot feed.png @1\n5 screenshot out/SHOT.PNG @2\n"},
+             {"at 5 screenshot feed.png\nat 5 screenshot out/SHOT.PNG",
+              "5 screenshot feed.png @1\n5 screenshot out/SHOT.PNG @2\n"},
              {"at 5 dump tree.txt", "5 dump tree.txt @1\n"},
              {"# the first road\n\n   \n  # indented\nat 1 tap 1 1\nat 1 quit\n", "1 tap 1,1 @5\n1 quit @6\n"},
              {"", ""},
@@ -94,8 +95,9 @@ TEST(Script, ReadsEveryActionAndSkipsBlankLinesAndComments) {
 TEST(Script, ABadLineIsRefusedWithItsNumberAndWhy) {
     struct Case {
         const char* text;
-        const char* error;
+        std::string error;
     };
+    const std::string dragWants = "drag wants X1 Y1 X2 Y2 SECONDS, in window points and at most 60 seconds";
     for (const Case& c : std::initializer_list<Case>{
              {"tap 1 2", "line 1: a step is 'at SECONDS ACTION ARGS...'"},
              {"at 1", "line 1: a step is 'at SECONDS ACTION ARGS...'"},
@@ -109,9 +111,9 @@ TEST(Script, ABadLineIsRefusedWithItsNumberAndWhy) {
              {"at 1 tap 1 2 3", "line 1: tap wants X Y, in window points"},
              {"at 1 tap 1 two", "line 1: tap wants X Y, in window points"},
              {"at 1 tap 1e30 2", "line 1: tap wants X Y, in window points"},
-             {"at 1 drag 1 2 3 4", "line 1: drag wants X1 Y1 X2 Y2 SECONDS, in window points and at most 60 seconds"},
-             {"at 1 drag 1 2 3 4 61", "line 1: drag wants X1 Y1 X2 Y2 SECONDS, in window points and at most 60 seconds"},
-             {"at 1 drag 1 2 3 4 -1", "line 1: drag wants X1 Y1 X2 Y2 SECONDS, in window points and at most 60 seconds"},
+             {"at 1 drag 1 2 3 4", "line 1: " + dragWants},
+             {"at 1 drag 1 2 3 4 61", "line 1: " + dragWants},
+             {"at 1 drag 1 2 3 4 -1", "line 1: " + dragWants},
              {"at 1 type", "line 1: type wants the text to type, in UTF-8"},
              {"at 1 type \xff\xfe", "line 1: type wants the text to type, in UTF-8"},
              {"at 1 key Enter", "line 1: key wants one of Return, Backspace, Escape, Tab"},

@@ -3,10 +3,8 @@
 #include "catalogue/JXBroView.h"
 #include "catalogue/JXCollectionViewGeometry.h"
 #include "catalogue/VQFavorites.h"
-#include "platform/kit/ImageLoader.h"
-#include "platform/core/Sandbox.h"
 #include "platform/core/SharedInstance.h"
-#include "platform/core/UserDefaults.h"
+#include "platform/kit/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -70,6 +68,10 @@ protected:
     void SetUp() override {
         GridTest::SetUp();
         kit::ImageLoader::shared().cache().storeImage(kThumbnail, ui::Image::named("favorites.png"));
+    }
+    void TearDown() override {
+        GridTest::TearDown();
+        kit::ImageLoader::shared().cache().clear();  // what the case stored goes with it
     }
 };
 
@@ -235,23 +237,6 @@ public:
 class VideoGrid : public VideoTile {
 protected:
     std::shared_ptr<VideoFeed> feed = std::make_shared<VideoFeed>();
-    std::filesystem::path home;
-
-    void SetUp() override {
-        VideoTile::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "tovix-grid-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home = pattern;
-        core::Sandbox::setHome(home);
-        core::UserDefaults::reloadStandard();
-        core::SharedInstance<VQFavorites>::resetForTesting();
-    }
-    void TearDown() override {
-        VideoTile::TearDown();
-        core::SharedInstance<VQFavorites>::resetForTesting();
-        core::UserDefaults::reloadStandard();
-        std::filesystem::remove_all(home);
-    }
     void showFeed(std::vector<core::Value> items) {
         makeGrid();
         feed->items = std::move(items);

@@ -5,9 +5,11 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdlib>
-#include <unistd.h>
+#include <filesystem>
+#include <string>
 
 using namespace ui;
 
@@ -57,10 +59,6 @@ protected:
     }
 };
 
-std::filesystem::path temporary(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("tovix-driver-" + std::to_string(::getpid()) + "-" + name);
-}
-
 }  // namespace
 
 TEST_F(Driving, TapsReachTheViewUnderThePointInItsOwnCoordinates) {
@@ -108,8 +106,8 @@ TEST_F(Driving, DragsGiveTheScrollDelegateTheRealSequenceAndThrowAtTheGivenVeloc
 }
 
 TEST_F(Driving, ComparesWithReferencesWithinATolerance) {
-    auto reference = temporary("reference.png");
-    std::filesystem::remove(reference);
+    TemporaryFolder folder;
+    const auto reference = folder / "reference.png";
     auto stripe = View::create({0, 0, 160, 20});
     stripe->setBackgroundColor(Color::rgba(1, 0, 0));
     scroll->addSubview(stripe);
@@ -147,5 +145,4 @@ TEST_F(Driving, ComparesWithReferencesWithinATolerance) {
     EXPECT_FALSE(sized.matches);
     EXPECT_NE(sized.message.find("320x480"), std::string::npos) << sized.message;
     std::filesystem::remove(actual);
-    std::filesystem::remove(reference);
 }

@@ -10,11 +10,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "tests/support/ExpectedFile.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using ui::Rect;
 
@@ -44,20 +42,6 @@ std::shared_ptr<JXBroView> laidOutTile(float width, const core::Value& object) {
     tile->setFrame({0, 0, width, JXBroView::heightForViewWithObject(object, width)});
     tile->layoutIfNeeded();
     return tile;
-}
-
-// Compares with the file beside this test; TOVIX_WRITE_EXPECTED=1 writes it anew.
-void expectDump(const ui::View& view, const std::string& name) {
-    std::string path = std::string(TOVIX_TEST_FIXTURES) + "/" + name;
-    if (const char* write = std::getenv("TOVIX_WRITE_EXPECTED"); write && *write == '1') {
-        std::ofstream(path) << view.dumpTree();
-        return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path << " is missing: run with TOVIX_WRITE_EXPECTED=1 to write it";
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(view.dumpTree(), expected.str()) << "if the change is meant, run with TOVIX_WRITE_EXPECTED=1";
 }
 
 }  // namespace
@@ -111,7 +95,7 @@ TEST_F(VideoTile, LayoutAndHeightRuleAtPhoneTabletAndSinglePrecisionWidths) {
 
 TEST_F(VideoTile, ViewTreeOfAPhoneTile) {
     auto tile = laidOutTile(148, item("1234"));
-    expectDump(*tile, "JXBroView-148.txt");
+    EXPECT_TRUE(ExpectedFile(std::filesystem::path(TOVIX_TEST_FIXTURES) / "JXBroView-148.txt").matches(tile->dumpTree()));
     // Right of 148: the duration's frame runs over the gap between the columns, unclipped.
     EXPECT_GT(right(*tile->durationLabel()), 148);
     EXPECT_FALSE(tile->clipsToBounds());

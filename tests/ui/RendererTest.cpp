@@ -8,6 +8,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 
+#include "tests/support/ExpectedFile.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/ui/TestImages.h"
 
@@ -107,8 +108,7 @@ TEST_F(Rendering, SceneMatchesItsReferenceAtBothScales) {
         SCOPED_TRACE(scale);
         Scene scene;
         TestDriver driver(scene.window, scale);
-        auto result = driver.compareWithReference(kFixtures / (scale == 1 ? "scene@1x.png" : "scene@2x.png"));
-        EXPECT_TRUE(result.matches) << result.message;
+        EXPECT_TRUE(ExpectedFile(kFixtures / (scale == 1 ? "scene@1x.png" : "scene@2x.png")).matchesFrame(driver));
 
         // The points that make each feature, whatever the reference says.
         const GraphicsContext& frame = driver.display().frame();

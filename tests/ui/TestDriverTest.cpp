@@ -7,7 +7,6 @@
 #include "platform/ui/Window.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -115,12 +114,9 @@ TEST_F(Driving, ComparesWithReferencesWithinATolerance) {
 
     auto missing = driver.compareWithReference(reference);
     EXPECT_FALSE(missing.matches);
-    EXPECT_NE(missing.message.find("TOVIX_UPDATE_REFERENCES=1"), std::string::npos) << missing.message;
+    EXPECT_NE(missing.message.find(reference.string()), std::string::npos) << missing.message;
 
-    ::setenv("TOVIX_UPDATE_REFERENCES", "1", 1);
-    auto written = driver.compareWithReference(reference);
-    ::unsetenv("TOVIX_UPDATE_REFERENCES");
-    EXPECT_TRUE(written.matches) << written.message;
+    ASSERT_TRUE(driver.screenshot(reference));
     EXPECT_TRUE(driver.compareWithReference(reference).matches);
 
     // A slightly different red passes; a stripe moved by a point does not, and leaves its frame behind.

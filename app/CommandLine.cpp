@@ -34,6 +34,7 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
                                               std::string& error) {
     CommandLine cl;
     cl.settings = std::move(settings);
+    bool atGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -58,6 +59,7 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
                 cl.screenshot = v;
             } else {
                 char* end = nullptr;
+                atGiven = true;
                 cl.at = std::strtod(v, &end);
                 if (end == v || *end || !(cl.at >= 0) || cl.at > 3600) {
                     error = "--at wants a number of seconds";
@@ -85,6 +87,10 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
                    arg == "--analytics-key" || arg == "--fallback-ad-ids") {
             const char* v = value();
             if (!v) return std::nullopt;
+            if ((arg == "--catalogue" || arg == "--config") && !Settings::isServerAddress(v)) {
+                error = std::string(arg) + " wants an http or https address such as " + Settings::demoServer;
+                return std::nullopt;
+            }
             if (arg == "--home") cl.home = v;
             else if (arg == "--catalogue") cl.settings.catalogueBaseURL = Settings::baseAddress(v);
             else if (arg == "--config") cl.settings.configBaseURL = Settings::baseAddress(v);
@@ -106,6 +112,15 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
             error = "unknown option '" + std::string(arg) + "'";
             return std::nullopt;
         }
+    }
+    // A flag that only qualifies another is refused alone: the program would start in full instead.
+    if (cl.verbose && !cl.version) {
+        error = "--verbose goes with --version";
+        return std::nullopt;
+    }
+    if (atGiven && !cl.screenshot) {
+        error = "--at goes with --screenshot";
+        return std::nullopt;
     }
     return cl;
 }

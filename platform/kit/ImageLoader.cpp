@@ -1,10 +1,10 @@
 #include "platform/kit/ImageLoader.h"
 
+#include "platform/core/Background.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpRequestDelegate.h"
-#include "platform/core/WorkerPool.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 
@@ -42,8 +42,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
         }
     };
 
-    Impl(std::size_t cacheLimitBytes, unsigned decodeThreads)
-        : cache(cacheLimitBytes), mainLoop(core::RunLoop::main()), decoders(decodeThreads) {}
+    explicit Impl(std::size_t cacheLimitBytes) : cache(cacheLimitBytes), mainLoop(core::RunLoop::main()) {}
 
     ~Impl() {
         for (auto& [url, fetch] : fetches)
@@ -103,14 +102,13 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
             end(fetch.url, fetch.id, nullptr);
             return;
         }
-        // The worker touches neither the loader nor the fetch: it only decodes and posts the outcome back.
-        decoders.submit([loop = &mainLoop, loader = weak_from_this(), url = fetch.url, id = fetch.id,
-                         bytes = request.responseData()] {
-            std::shared_ptr<const ui::Image> image = ui::Image::fromData(bytes, kMaxDecodedPixelSize);
-            loop->post([loader, url, id, image = std::move(image)] {
+        // The work touches neither the loader nor the fetch: it only decodes, on the background pool.
+        core::Background::run(
+            [bytes = request.responseData()] { return ui::Image::fromData(bytes, kMaxDecodedPixelSize); },
+            [loader = weak_from_this(), url = fetch.url, id = fetch.id](std::shared_ptr<const ui::Image> image) {
                 if (auto self = loader.lock()) self->decoded(url, id, image);
-            });
-        });
+            },
+            mainLoop);
     }
 
     void decoded(const std::string& url, std::uint64_t id, const std::shared_ptr<const ui::Image>& image) {
@@ -139,7 +137,6 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     std::map<ViewRef, std::shared_ptr<Fetch>, std::owner_less<>> wanted;
     std::unordered_map<std::string, std::shared_ptr<Fetch>> fetches;
     std::uint64_t lastFetchId = 0;
-    core::WorkerPool decoders;  // last: its threads stop before the rest goes
 };
 
 ImageLoader& ImageLoader::shared() {
@@ -148,8 +145,7 @@ ImageLoader& ImageLoader::shared() {
     return *loader;
 }
 
-ImageLoader::ImageLoader(std::size_t cacheLimitBytes, unsigned decodeThreads)
-    : impl_(std::make_shared<Impl>(cacheLimitBytes, decodeThreads)) {}
+ImageLoader::ImageLoader(std::size_t cacheLimitBytes) : impl_(std::make_shared<Impl>(cacheLimitBytes)) {}
 
 ImageLoader::~ImageLoader() = default;
 

@@ -12,23 +12,20 @@ namespace kit {
 
 // Fills image views from image addresses through a memory cache. A view asks for one address at a time: a
 // new ask cancels its earlier one. An image in the cache shows at once; otherwise the view shows the
-// placeholder (or nothing) until the image has been downloaded by the shared HTTP client and decoded off
-// the main thread, and gets it only if it is still alive and still asks for that address. Views asking for
-// the same address share one download. A failed load (no connection, a status other than 2xx, data that
-// does not decode, an empty or invalid address) leaves the placeholder and is not remembered: the next ask
-// tries again. Views are not kept alive. Main thread only, but for cache(), which is thread-safe.
+// placeholder (or nothing) until the image has been downloaded by the shared HTTP client and decoded on the
+// background pool (core::Background), and gets it only if it is still alive and still asks for that address.
+// Views asking for the same address share one download. A failed load (no connection, a status other than
+// 2xx, data that does not decode, an empty or invalid address) leaves the placeholder and is not remembered:
+// the next ask tries again. Views are not kept alive. Main thread only, but for cache(), which is thread-safe.
 class ImageLoader {
 public:
-    // Decoding runs on this many threads, however many images are asked for.
-    static constexpr unsigned kDecodeThreads = 2;
     // Images shown in views never need more pixels than this; a large JPEG decodes scaled down to it.
     static constexpr int kMaxDecodedPixelSize = 2048;
 
     // The process's loader, made on first use.
     static ImageLoader& shared();
 
-    explicit ImageLoader(std::size_t cacheLimitBytes = ImageCache::kDefaultLimitBytes,
-                         unsigned decodeThreads = kDecodeThreads);
+    explicit ImageLoader(std::size_t cacheLimitBytes = ImageCache::kDefaultLimitBytes);
     // Drops what is still loading; views keep what they show.
     ~ImageLoader();
     ImageLoader(const ImageLoader&) = delete;

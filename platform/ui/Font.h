@@ -4,6 +4,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LineBreakMode.h"
 
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <string>
@@ -15,19 +16,15 @@ namespace detail {
 struct FontData;
 }
 
-// A font by the platform's name and a size in points. Names resolve through resources/fonts.conf: the
-// "HelveticaNeue" family and the system font are Liberation Sans, "HelveticaNeue-Bold" is Liberation Sans Bold,
-// and any other family falls to Liberation Sans. A Font is a cheap, copyable handle, usable on any thread.
+// A font by the platform's name and a size in points. Names resolve through the program's fonts (see
+// FontConfiguration): the "HelveticaNeue" family and the system font are Liberation Sans, "HelveticaNeue-Bold"
+// is Liberation Sans Bold, and any other family falls to Liberation Sans. A Font is a cheap, copyable handle,
+// usable on any thread.
 class Font {
 public:
     // An unbounded measuring width or height. Any value of a million points or more counts as unbounded, so
     // the platform's callers may pass 2^31 as well.
     static constexpr float unbounded = std::numeric_limits<float>::max();
-
-    // Points fontconfig at resources/fonts.conf, once per process, unless $TOVIX_FONTCONFIG names another
-    // file; a FONTCONFIG_FILE of the environment is overridden so that text measures alike everywhere. Every
-    // font and text call does this first; other code that uses fontconfig or Pango calls it before.
-    static void initializeFontSystem();
 
     static Font named(std::string_view name, float pointSize);
     static Font systemFont(float pointSize);
@@ -55,6 +52,9 @@ public:
     Size measure(std::string_view text, Size constraint, LineBreakMode mode, int numberOfLines = 0) const;
     // One unwrapped line of each paragraph, no width limit.
     Size measure(std::string_view text) const;
+    // measure() keeps this many of its latest results on each thread (a few pages of titles) and forgets them
+    // all when it must keep one more.
+    static constexpr std::size_t kMeasurementsKept = 1024;
 
     const detail::FontData& data() const { return *data_; }
     friend bool operator==(const Font& a, const Font& b);

@@ -11,6 +11,7 @@ struct Shadow;
 struct TextStyle;
 class Image;
 class Font;
+class FontConfiguration;
 class GraphicsContext;
 enum class ContentMode;
 enum class LineBreakMode;

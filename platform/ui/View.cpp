@@ -7,6 +7,7 @@
 #include "platform/ui/detail/LayoutScheduler.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 namespace ui {
@@ -179,6 +180,7 @@ void View::insertSubviewBelow(std::shared_ptr<View> view, const View* sibling) {
 void View::attach(std::shared_ptr<View> view, const std::function<std::size_t()>& position) {
     if (!view || isDescendantOf(view.get())) return;
     auto self = weak_from_this().lock();
+    assert(self && "a view takes subviews only once a shared_ptr holds it: add them in a create() after make_shared");
     auto oldSuper = view->superview();
     if (oldSuper.get() == this) {  // only a new place among the siblings
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));

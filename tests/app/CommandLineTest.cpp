@@ -38,6 +38,41 @@ TEST(CommandLine, MistakesAreRefusedWithAReason) {
     }
 }
 
+TEST(CommandLine, AFlagWithoutTheOneItServesAndAnAddressThatIsNoServersAreRefused) {
+    struct Case {
+        std::vector<const char*> args;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{"--verbose"}, false},
+        {{"--verbose", "--headless"}, false},
+        {{"--verbose", "--version"}, true},
+        {{"--version", "--verbose"}, true},
+        {{"--at", "2"}, false},
+        {{"--at", "2", "--headless"}, false},
+        {{"--at", "2", "--screenshot", "/tmp/s.png"}, true},
+        {{"--screenshot", "/tmp/s.png", "--at", "2"}, true},
+        {{"--catalogue", "not-a-url"}, false},
+        {{"--catalogue", "ftp://x y"}, false},
+        {{"--catalogue", "ftp://files.example"}, false},
+        {{"--catalogue", "http://"}, false},
+        {{"--catalogue", "http://127.0.0.1:8088/feeds?q=1"}, false},
+        {{"--catalogue", "http://127.0.0.1:8088/feeds#top"}, false},
+        {{"--catalogue", "http://127.0.0.1:8088/feeds/"}, true},
+        {{"--catalogue", "https://catalogue.example"}, true},
+        {{"--config", "not-a-url"}, false},
+        {{"--config", "ftp://x y"}, false},
+        {{"--config", "HTTP://config.example:8080"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::string error;
+        auto cl = parse(c.args, error);
+        EXPECT_EQ(bool(cl), c.accepted) << error;
+        EXPECT_EQ(error.empty(), c.accepted);
+    }
+}
+
 TEST(CommandLine, ScreenshotAndDisplayFlags) {
     std::string error;
     auto cl = parse({"--device", "ipad", "--scale", "2", "--screenshot", "/tmp/s.png", "--at", "1.5", "--headless"},

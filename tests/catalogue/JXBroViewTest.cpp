@@ -264,22 +264,17 @@ TEST_F(VideoGrid, TheImageSelectsTheStarTogglesTheFavouriteAndTheCaptionDoesNoth
     EXPECT_FALSE(VQFavorites::sharedInstance()->isInFavorites("1234"));
 }
 
-TEST_F(VideoGrid, AnIdWithLeadingZerosIsStarredUnderItsNumberAndShowsUnstarredWhenFilledAgain) {
-    struct Case {
-        const char* vid;
-        const char* key;
-        bool starredAfterRefill;
-    };
-    for (const Case& c : {Case{"1234", "1234", true}, Case{"0042", "42", false}}) {
-        SCOPED_TRACE(c.vid);
+TEST_F(VideoGrid, AStarredVideoShowsStarredWhenFilledAgain) {
+    for (const char* vid : {"1234", "0042", "tvx-intro"}) {
+        SCOPED_TRACE(vid);
         core::SharedInstance<VQFavorites>::resetForTesting();
-        showFeed({item(c.vid)});
+        showFeed({item(vid)});
         auto& star = *tile(0).favImage();
         tap(at(0, {12, top(star) + 12}));
         EXPECT_TRUE(star.isSelected());
-        EXPECT_EQ(VQFavorites::sharedInstance()->favorites().keys(), std::vector<std::string>{c.key});
+        EXPECT_EQ(VQFavorites::sharedInstance()->favorites().keys(), std::vector<std::string>{vid});
         grid->reloadData();
-        EXPECT_EQ(tile(0).favImage()->isSelected(), c.starredAfterRefill);
+        EXPECT_TRUE(tile(0).favImage()->isSelected());
         grid->removeFromSuperview();
     }
 }

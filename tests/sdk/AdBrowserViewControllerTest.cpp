@@ -6,6 +6,8 @@
 #include "platform/web/WebView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
@@ -87,6 +89,28 @@ TEST_F(AdBrowser, ShowsThePageOverAToolbarAndDoneDismissesIt) {
     driver->finishAnimations();
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_FALSE(browser->view()->window());
+}
+
+// Every view under `view` names its parent as its superview: touches and conversions to and from the
+// window climb that way.
+static void expectEveryViewKnowsItsSuperview(const ui::View& view) {
+    for (const auto& subview : view.subviews()) {
+        EXPECT_EQ(subview->superview().get(), &view) << subview->description() << " in " << view.description();
+        expectEveryViewKnowsItsSuperview(*subview);
+    }
+}
+
+TEST_F(AdBrowser, EveryViewOfTheBrowserKnowsItsSuperview) {
+    expectEveryViewKnowsItsSuperview(*window);
+    // Its toolbar buttons with a title, and a navigation bar's back and item buttons, too.
+    auto first = std::make_shared<ui::ViewController>();
+    first->setTitle("Home");
+    auto navigation = std::make_shared<ui::NavigationController>(first);
+    auto second = std::make_shared<ui::ViewController>();
+    second->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Edit));
+    navigation->pushViewController(second, false);
+    navigation->view()->layoutIfNeeded();
+    expectEveryViewKnowsItsSuperview(*navigation->view());
 }
 
 TEST_F(AdBrowser, BackAndForwardFollowTheWebViewsHistory) {

@@ -1,5 +1,6 @@
 #include "platform/web/detail/LoadedPage.h"
 
+#include "platform/core/Background.h"
 #include "platform/core/RunLoop.h"
 #include "platform/web/detail/PageEngine.h"
 #include "platform/web/detail/PageSnapshot.h"
@@ -7,20 +8,9 @@
 #include "platform/web/detail/WebFetch.h"
 #include "platform/web/detail/WebImageDecoder.h"
 #include "platform/web/detail/WebImageStore.h"
-#include "platform/core/WorkerPool.h"
 #include "platform/ui/Image.h"
 
 namespace web::detail {
-
-namespace {
-
-// Pages' images decode here, a few at a time however many a page holds.
-core::WorkerPool& decoders() {
-    static core::WorkerPool pool(2);
-    return pool;
-}
-
-}  // namespace
 
 LoadedPage::LoadedPage(std::shared_ptr<PageEngine> engine, std::shared_ptr<const PageSnapshot> snapshot,
                        std::shared_ptr<WebImageStore> images, std::string url, bool allowFiles)
@@ -72,12 +62,11 @@ void LoadedPage::imageFetched(const std::string& url, WebFetchResult& result) {
         notify();
         return;
     }
-    decoders().submit([weak = weak_from_this(), url, bytes = std::move(result.body)] {
-        auto image = WebImageDecoder::decode(bytes);
-        core::RunLoop::main().post([weak, url, image = std::move(image)]() mutable {
-            if (auto self = weak.lock()) self->imageDecoded(url, std::move(image));
-        });
-    });
+    // A page's images decode on the background pool: no more at once than it has threads, however many.
+    core::Background::run([bytes = std::move(result.body)] { return WebImageDecoder::decode(bytes); },
+                          [weak = weak_from_this(), url](std::shared_ptr<const ui::Image> image) {
+                              if (auto self = weak.lock()) self->imageDecoded(url, std::move(image));
+                          });
 }
 
 void LoadedPage::imageDecoded(const std::string& url, std::shared_ptr<const ui::Image> image) {

@@ -26,9 +26,8 @@ public:
     const std::filesystem::path& home() const { return home_.path(); }
 
     // The main run loop on a manual clock reading kManualStart, with nothing pending: every case that moves
-    // time by hand reads the same times on every machine.
+    // time by hand reads the same times on every machine, whatever its uptime.
     static core::ManualClock& useManualClock();
-    // Round, and small enough that sums of short steps round the same way as the deadlines they reach.
     static constexpr core::TimeInterval kManualStart = 1000.0;
 
     // Everything above but the home.

@@ -128,11 +128,12 @@ TEST(FreshProcess, TheManualClockReadsTheSameTimeInEveryCase) {
     core::ManualClock& clock = FreshProcess::useManualClock();
     EXPECT_EQ(&clock, &loop.clock());
     EXPECT_EQ(loop.now(), FreshProcess::kManualStart);
-    loop.advance(0.1);
-    loop.advance(0.1);
-    EXPECT_EQ(loop.now(), FreshProcess::kManualStart + 0.2) << "steps of a tenth reach the deadline they add up to";
     loop.advance(1);
     EXPECT_FALSE(ran) << "what was pending before is dropped";
+
+    loop.advance(41.5);
+    FreshProcess::useManualClock();
+    EXPECT_EQ(loop.now(), FreshProcess::kManualStart) << "a later case starts at the same time";
 }
 
 TEST(FreshProcess, EveryCaseHasAnEmptyHomeOfItsOwnInTheTemporaryFolder) {

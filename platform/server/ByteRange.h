@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
-namespace catalogue_server {
+namespace server {
 
 // A "Range" header against a body of known length. One range only: a list of ranges, another unit
 // or a malformed value is ignored and the whole body is sent, as HTTP allows.
@@ -16,6 +17,8 @@ struct ByteRange {
     std::uint64_t last = 0;  // inclusive
 
     static ByteRange parse(std::optional<std::string_view> header, std::uint64_t length);
+    // "bytes FIRST-LAST/LENGTH" for a part, "bytes */LENGTH" for an unsatisfiable range.
+    std::string contentRange(std::uint64_t length) const;
 };
 
-}  // namespace catalogue_server
+}  // namespace server

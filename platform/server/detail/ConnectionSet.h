@@ -5,12 +5,12 @@
 #include <memory>
 #include <unordered_map>
 
-namespace catalogue_server {
+namespace server::detail {
 
 class Connection;
 
 // The open connections of one server, so that stopping can close them all. Used on the server's
-// own thread only, except size().
+// thread only, except size().
 class ConnectionSet {
 public:
     void add(const std::shared_ptr<Connection>& connection);
@@ -23,4 +23,4 @@ private:
     std::atomic<std::size_t> size_{0};
 };
 
-}  // namespace catalogue_server
+}  // namespace server::detail

@@ -1,10 +1,10 @@
-#include "tools/catalogue-server/detail/ConnectionSet.h"
+#include "platform/server/detail/ConnectionSet.h"
 
-#include "tools/catalogue-server/detail/Connection.h"
+#include "platform/server/detail/Connection.h"
 
 #include <vector>
 
-namespace catalogue_server {
+namespace server::detail {
 
 void ConnectionSet::add(const std::shared_ptr<Connection>& connection) {
     connections_[connection.get()] = connection;
@@ -24,4 +24,4 @@ void ConnectionSet::closeAll() {
     for (const auto& connection : open) connection->close();
 }
 
-}  // namespace catalogue_server
+}  // namespace server::detail

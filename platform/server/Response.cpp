@@ -1,8 +1,9 @@
-#include "tools/catalogue-server/Response.h"
+#include "platform/server/Response.h"
 
-#include "tools/catalogue-server/Text.h"
+#include "platform/server/FileSource.h"
+#include "platform/server/HttpText.h"
 
-namespace catalogue_server {
+namespace server {
 
 Response Response::make(unsigned status, std::string_view contentType, std::string body) {
     Response response;
@@ -23,7 +24,7 @@ Response Response::text(unsigned status, std::string body) {
 Response Response::json(unsigned status, std::string body) { return make(status, "application/json", std::move(body)); }
 
 Response Response::error(unsigned status, std::string_view message) {
-    std::string title = std::to_string(status) + " " + Text::escapeHtml(message);
+    std::string title = std::to_string(status) + " " + HttpText::escapeHtml(message);
     return html(status, "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
                             "</title></head>\n<body><h1>" + title + "</h1></body></html>\n");
 }
@@ -34,6 +35,14 @@ Response Response::never() {
     return response;
 }
 
+Response Response::file(const std::filesystem::path& path) {
+    auto source = FileSource::open(path);
+    if (!source) return error(404, "Not Found");
+    Response response;
+    response.source = std::move(source);
+    return response;
+}
+
 Response& Response::withHeader(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));
     return *this;
@@ -41,8 +50,8 @@ Response& Response::withHeader(std::string name, std::string value) {
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
     for (const auto& [key, value] : headers)
-        if (Text::equalsIgnoringAsciiCase(key, name)) return value;
+        if (HttpText::equalsIgnoringCase(key, name)) return value;
     return std::nullopt;
 }
 
-}  // namespace catalogue_server
+}  // namespace server

@@ -24,7 +24,8 @@
 FreshProcess::FreshProcess() { reset(); }
 
 FreshProcess::~FreshProcess() {
-    // Completions may hold what the case has destroyed by now: the case finishes its animations itself.
+    // A completion may capture what the case has destroyed by now, so a case finishes its own animations;
+    // finishing them here only keeps them from reaching the next case.
     EXPECT_FALSE(ui::View::animationsRunning()) << "the case left animations running: call "
                                                    "ui::View::finishAllAnimations() in its TearDown";
     ui::View::finishAllAnimations();

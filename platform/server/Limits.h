@@ -11,11 +11,12 @@ namespace server {
 namespace limits {
 
 inline constexpr std::size_t kHeaderBytes = 8 * 1024;          // request line and header lines; 431 past it
-inline constexpr std::chrono::seconds kHeaderTime{10};         // from a request's first byte to its header's end
+inline constexpr std::chrono::seconds kHeaderTime{5};          // from a request's first byte to its header's end
 inline constexpr std::chrono::seconds kIdleTime{30};           // for the next request, or the next body bytes
 inline constexpr std::chrono::seconds kSendTime{30};           // for the client to take each block of an answer
 inline constexpr std::chrono::seconds kLingerTime{2};          // reading what follows a last answer
-inline constexpr std::size_t kConnections = 64;                // open at once; the next one is answered 503
+inline constexpr std::size_t kConnections = 64;                // open at once; past it the longest waiting
+                                                               // client makes room, or the newcomer gets 503
 inline constexpr std::uint64_t kBodyBytes = 16 * 1024;         // a handler's request body, unless it says more
 inline constexpr std::size_t kBodyPieceBytes = 32 * 1024;      // handed to a handler at a time
 inline constexpr std::size_t kReadAheadBytes = 64 * 1024;      // read from a socket at a time

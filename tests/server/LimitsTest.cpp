@@ -1,6 +1,7 @@
 // The named limits: what a client past each of them gets.
 #include "tests/server/ServerFixture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace servertest {
@@ -58,27 +59,71 @@ TEST_F(ServerTest, ASlowHeaderOrAnIdleConnectionIsClosed) {
     EXPECT_TRUE(eventually([&] { return server->connectionCount() == 0; }));
 }
 
-TEST_F(ServerTest, ConnectionsPastTheLimitAreToldToComeBackLater) {
-    server::Limits limits;
-    limits.connections = 3;
-    limits.lingerTime = 200ms;  // a refused connection counts while it lingers
-    start(limits);
-    std::vector<std::unique_ptr<RawClient>> open;
-    for (std::size_t i = 0; i < limits.connections; ++i) open.push_back(std::make_unique<RawClient>(port()));
-    ASSERT_TRUE(eventually([&] { return server->connectionCount() == limits.connections; }));
+// A full server makes room by closing the client that has waited longest without a request, or that is
+// still dripping its header; only when every place is at work is a newcomer told to come back later.
+TEST_F(ServerTest, AFullServerClosesAWaitingClientBeforeItRefusesANewOne) {
+    enum Kind { Idle, Dripping, Busy };
+    struct Case {
+        const char* name;
+        std::vector<Kind> open;  // in the order they connect
+        int newcomer;            // the newcomer's status
+        int closed;              // which of the open ones the server closes; -1: none
+    };
+    const Case cases[] = {
+        {"every place at work", {Busy, Busy, Busy}, 503, -1},
+        {"one idle", {Busy, Idle, Busy}, 200, 1},
+        {"the longest idle goes first", {Idle, Idle, Busy}, 200, 0},
+        {"idle before a header begun later", {Idle, Dripping, Busy}, 200, 0},
+        {"only drippers", {Dripping, Dripping, Dripping}, 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server::Limits limits;
+        limits.connections = 3;
+        limits.lingerTime = 200ms;  // a refused connection counts while it lingers
+        script->clear();
+        start(limits);
+        std::vector<std::unique_ptr<RawClient>> open;
+        int bodies = 0;
+        for (Kind kind : c.open) {
+            open.push_back(std::make_unique<RawClient>(port()));
+            ASSERT_TRUE(eventually([&] { return server->connectionCount() == open.size(); }));
+            if (kind == Dripping) open.back()->send("GET / HTTP/1.1\r\nHost: x\r\nX-Slow: y");
+            if (kind == Busy) {
+                open.back()->send("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nab");
+                ++bodies;
+                ASSERT_TRUE(eventually([&] {
+                    auto events = script->events();
+                    return std::count(events.begin(), events.end(), "body 4") == bodies;
+                }));
+            }
+        }
 
-    RawClient refused(port());
-    auto reply = refused.receive();  // before it asks anything
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 503);
-    EXPECT_TRUE(reply->has("Date"));
-    EXPECT_TRUE(refused.closedByServer());
-    for (auto& client : open) EXPECT_EQ(statusOf(client->request("GET", "/")), 200);
-
-    open.pop_back();  // a place comes free
-    ASSERT_TRUE(eventually([&] { return server->connectionCount() == limits.connections - 1; }));
-    RawClient later(port());
-    EXPECT_EQ(statusOf(later.request("GET", "/")), 200);
+        RawClient newcomer(port());
+        if (c.newcomer == 503) {
+            auto reply = newcomer.receive();  // before it asks anything
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->status, 503);
+            EXPECT_TRUE(reply->has("Date"));
+            EXPECT_TRUE(newcomer.closedByServer());
+        } else {
+            EXPECT_EQ(statusOf(newcomer.request("GET", "/")), c.newcomer);
+        }
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (int(i) == c.closed) {
+                EXPECT_TRUE(open[i]->closedByServer());
+                continue;
+            }
+            if (c.open[i] == Busy) open[i]->send("cd");
+            if (c.open[i] == Dripping) open[i]->send("\r\n\r\n");
+            if (c.open[i] == Idle) open[i]->send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+            EXPECT_EQ(statusOf(open[i]->receive()), 200);
+        }
+        open.clear();
+        server->stop();
+        server.reset();
+    }
 }
 
 TEST_F(ServerTest, BodiesAreMeasuredAgainstTheHandlersLimitBeforeTheyAreRead) {

@@ -95,6 +95,7 @@ void Connection::awaitRequest() {
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());  // each handler's limit is checked below
     request_ = Request{};
     if (buffer_.size() > 0) return readHeader();
+    connections_->setWait(this, ConnectionSet::Wait::Idle);
     stream_.expires_after(options_->limits.idleTime);
     stream_.async_read_some(buffer_.prepare(limits::kReadAheadBytes),
                             [self = shared_from_this()](beast::error_code error, std::size_t count) {
@@ -105,6 +106,7 @@ void Connection::awaitRequest() {
 }
 
 void Connection::readHeader() {
+    connections_->setWait(this, ConnectionSet::Wait::Header);
     stream_.expires_after(options_->limits.headerTime);
     http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
         self->onHeader(error);
@@ -113,6 +115,7 @@ void Connection::readHeader() {
 
 void Connection::onHeader(beast::error_code error) {
     if (closed_) return;
+    connections_->setWait(this, ConnectionSet::Wait::Busy);
     if (error == http::error::header_limit || error == http::error::buffer_overflow)
         return answerError(431, "Request Header Fields Too Large");
     if (isGoneOrQuiet(error)) return close();

@@ -42,7 +42,9 @@ void Listener::onAccept(boost::system::error_code error, tcp::socket socket) {
         });
         return;
     }
-    const bool refused = connections_->size() >= options_->limits.connections;
+    // A full server makes room by closing a client that is only waiting or dripping its header; only
+    // when every place is at work is the newcomer told to come back later.
+    const bool refused = connections_->size() >= options_->limits.connections && !connections_->closeOneWaiting();
     std::shared_ptr<Handler> handler = refused ? nullptr : makeHandler_();
     auto connection = std::make_shared<Connection>(std::move(socket), std::move(handler), options_, connections_);
     if (refused)

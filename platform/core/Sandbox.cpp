@@ -1,5 +1,6 @@
 #include "platform/core/Sandbox.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -45,14 +46,6 @@ bool createFolders(const fs::path& home, std::string* error) {
     return true;
 }
 
-fs::path privateTemporaryHome() {
-    std::error_code ec;
-    fs::path folder = fs::temp_directory_path(ec);
-    std::string name = ((ec ? fs::path("/tmp") : folder) / "tovix-XXXXXX").string();
-    if (!::mkdtemp(name.data())) return {};
-    return name;
-}
-
 fs::path executableFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -96,10 +89,15 @@ std::optional<fs::path> Sandbox::environmentHome(std::string* error) {
 const fs::path& Sandbox::home() {
     std::lock_guard guard(lock());
     if (!homeSlot()) {
+        std::string error;
+        std::optional<fs::path> home = environmentHome(&error);
+        if (!home) {
+            // Never a shared folder such as the temporary one: another user could have prepared it.
+            std::fprintf(stderr, "Sandbox::home(): %s; call Sandbox::setHome() first\n", error.c_str());
+            std::abort();
+        }
         std::error_code ec;
-        std::optional<fs::path> home = environmentHome();
-        homeSlot() = home ? fs::absolute(*home, ec) : fs::path();
-        if (homeSlot()->empty()) homeSlot() = privateTemporaryHome();
+        homeSlot() = fs::absolute(*home, ec);
         createFolders(*homeSlot(), nullptr);  // a folder that cannot be made shows up as a failed file operation
     }
     return *homeSlot();

@@ -21,9 +21,8 @@ public:
     // The container the environment names, or none (and why) when TOVIX_HOME, XDG_DATA_HOME and HOME
     // are all unset or empty.
     static std::optional<std::filesystem::path> environmentHome(std::string* error = nullptr);
-    // The home set, else the environment's, made on first use. With neither, a private folder made anew
-    // under the temporary folder (mode 0700, a name no one can know beforehand): the program refuses to
-    // start that way, so only code running without it (tests, tools) ever gets one.
+    // The home set, else the environment's, made on first use. With neither the process stops with a
+    // message: the program refuses to start that way, so only code that forgot setHome() meets it.
     static const std::filesystem::path& home();
     static std::filesystem::path documents();     // home/Documents
     static std::filesystem::path caches();        // home/Library/Caches

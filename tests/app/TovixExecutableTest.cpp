@@ -1,5 +1,7 @@
 // The tovix executable started as a user starts it, on hostile homes and user defaults files.
 
+#include "tests/support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,15 +40,7 @@ std::string readAll(const fs::path& p) {
 
 class TovixExecutableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tovix-executable-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        home_ = folder_ / "home";
-        defaultsFile_ = home_ / "Library/Preferences/tovix.plist";
-        fs::create_directories(defaultsFile_.parent_path());
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { fs::create_directories(defaultsFile_.parent_path()); }
 
     // Runs tovix with the arguments and the test's environment, less the variables named, and waits
     // for it to end (killing it past the bound).
@@ -89,9 +82,9 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
     }
 
-    fs::path folder_;
-    fs::path home_;
-    fs::path defaultsFile_;
+    TemporaryFolder folder_{"tovix-executable"};
+    const fs::path home_ = folder_ / "home";
+    const fs::path defaultsFile_ = home_ / "Library/Preferences/tovix.plist";
 };
 
 std::string deepBehindAComment(std::size_t depth) {

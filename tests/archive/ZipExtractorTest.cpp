@@ -1,6 +1,6 @@
 #include "platform/archive/ZipExtractor.h"
 
-#include <zip.h>
+#include "tests/support/TestZip.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using archive::ZipExtractor;
@@ -19,34 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Entry {
-    std::string name;
-    std::string data;
-    enum Kind { Deflated, Stored, SymbolicLink, LyingSize } kind = Deflated;
-};
+using Entry = TestZip::Entry;
 
-// Writes an archive with minizip's own writer. A lying entry declares 100 bytes and holds all of `data`.
-void writeZip(const fs::path& path, const std::vector<Entry>& entries) {
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const Entry& entry : entries) {
-        zip_fileinfo info{};
-        const bool link = entry.kind == Entry::SymbolicLink;
-        info.external_fa = static_cast<uLong>((link ? S_IFLNK | 0777 : S_IFREG | 0644)) << 16;
-        const int method = entry.kind == Entry::Deflated ? Z_DEFLATED : 0;
-        const int raw = entry.kind == Entry::LyingSize ? 1 : 0;
-        ASSERT_EQ(zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                          method ? Z_DEFAULT_COMPRESSION : 0, raw, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
-                                          nullptr, 0, /*unix*/ 3 << 8 | 20, 0, 0),
-                  ZIP_OK);
-        if (!entry.data.empty()) {
-            ASSERT_EQ(zipWriteInFileInZip(zip, entry.data.data(), static_cast<unsigned>(entry.data.size())), ZIP_OK);
-        }
-        const int closed = raw ? zipCloseFileInZipRaw(zip, 100, 0) : zipCloseFileInZip(zip);
-        ASSERT_EQ(closed, ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
+void writeZip(const fs::path& path, const std::vector<Entry>& entries) { ASSERT_TRUE(TestZip::write(path, entries)); }
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -64,6 +64,7 @@ TEST_F(ZipExtractorTest, FoldersAndFilesExtractOverwritingAndTheArchiveStays) {
                    {"b.txt", "new"},
                    {"deep/er/c.txt", std::string(300'000, 'c'), Entry::Stored},
                    {"r\xC3\xA9sum\xC3\xA9/\xC3\xBC.txt", "utf"},
+                   {"wide/z64.txt", "sixty-four", Entry::Zip64},
                    {"./", ""}});
     ZipExtractor extractor;
     EXPECT_EQ(extractor.extract(zip, dest), Outcome::Extracted);
@@ -72,12 +73,13 @@ TEST_F(ZipExtractorTest, FoldersAndFilesExtractOverwritingAndTheArchiveStays) {
     EXPECT_EQ(readFile(dest / "b.txt"), "new");
     EXPECT_EQ(readFile(dest / "deep/er/c.txt"), std::string(300'000, 'c'));
     EXPECT_EQ(readFile(dest / "r\xC3\xA9sum\xC3\xA9/\xC3\xBC.txt"), "utf");
+    EXPECT_EQ(readFile(dest / "wide/z64.txt"), "sixty-four");
     EXPECT_TRUE(fs::exists(zip));
     EXPECT_TRUE(outsideUntouched());
     // Nothing half-written is left beside the files.
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& item : fs::recursive_directory_iterator(dest)) ++count;
-    EXPECT_EQ(count, 8u);
+    EXPECT_EQ(count, 10u);
     EXPECT_TRUE(ZipExtractor::unzipFileAtPath(zip, dest));
 }
 

@@ -10,8 +10,8 @@ public:
     struct Entry {
         std::string name;
         std::string data;
-        // A lying entry holds all of `data` and declares 100 bytes and a CRC of 0.
-        enum Kind { Deflated, Stored, SymbolicLink, LyingSize } kind = Deflated;
+        // A Zip64 entry is deflated with the 64-bit size fields. A lying entry holds all of `data` and declares 100 bytes and a CRC of 0.
+        enum Kind { Deflated, Stored, SymbolicLink, LyingSize, Zip64 } kind = Deflated;
     };
     // False when minizip refuses a step.
     static bool write(const std::filesystem::path& path, const std::vector<Entry>& entries);

@@ -8,8 +8,10 @@
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LineBreakMode.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <algorithm>
@@ -86,7 +88,28 @@ void DocumentPreviewController::viewDidLoad() {
         if (auto preview = weak.lock()) preview->dismissModalViewControllerAnimated(true);
     });
     navigationItem()->setRightBarButtonItem(done_);
-    if (kind_ == Kind::Epub) showChapter(0);
+    if (kind_ != Kind::Epub) return;
+    if (chapterCount() > 1) makeChapterItems();
+    showChapter(0);
+}
+
+void DocumentPreviewController::makeChapterItems() {
+    std::weak_ptr<DocumentPreviewController> weak = std::static_pointer_cast<DocumentPreviewController>(shared_from_this());
+    const auto step = [weak](int by) {
+        return [weak, by](ui::BarButtonItem&) {
+            if (auto preview = weak.lock()) preview->showChapter(preview->chapter_ + by);
+        };
+    };
+    previous_ = ui::BarButtonItem::withImage(ui::Image::named("UIBarButtonItemArrowLeft.png"), ui::BarButtonItem::Style::Plain);
+    previous_->setTarget(weak, step(-1));
+    next_ = ui::BarButtonItem::withImage(ui::Image::named("UIBarButtonItemArrowRight.png"), ui::BarButtonItem::Style::Plain);
+    next_->setTarget(weak, step(1));
+    const auto space = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::FlexibleSpace);
+    setToolbarItems({previous_, space, next_});
+}
+
+void DocumentPreviewController::viewWillAppear(bool animated) {
+    if (auto navigation = navigationController()) navigation->setToolbarHidden(!previous_, animated);
 }
 
 void DocumentPreviewController::viewDidUnload() {
@@ -94,7 +117,8 @@ void DocumentPreviewController::viewDidUnload() {
     webView_.reset();
     pages_.reset();
     message_.reset();
-    done_.reset();
+    done_ = previous_ = next_ = nullptr;
+    setToolbarItems({});
     book_.reset();
     chapter_ = -1;
 }
@@ -102,6 +126,10 @@ void DocumentPreviewController::viewDidUnload() {
 void DocumentPreviewController::showChapter(int index) {
     if (!webView_ || index < 0 || index >= chapterCount()) return;
     chapter_ = index;
+    if (previous_) {
+        previous_->setEnabled(index > 0);
+        next_->setEnabled(index + 1 < chapterCount());
+    }
     webView_->loadRequest({core::Url::fileUrl(book_->chapters()[std::size_t(index)].string()).toString()});
 }
 

@@ -207,7 +207,14 @@ TEST_F(DocumentPreview, EpubShowsItsChaptersInSpineOrderFromAPrivateFolder) {
         ASSERT_EQ(::stat(bookFolder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-        preview->showChapter(1);
+        auto navigation = preview->navigationController();
+        ASSERT_TRUE(navigation);
+        EXPECT_FALSE(navigation->isToolbarHidden());
+        EXPECT_FALSE(preview->previousItem()->isEnabled());
+        ASSERT_TRUE(preview->nextItem()->isEnabled());
+        preview->nextItem()->sendAction();
+        EXPECT_FALSE(preview->nextItem()->isEnabled());
+        EXPECT_TRUE(preview->previousItem()->isEnabled());
         ASSERT_TRUE(loop.runUntil([&] { return !web->isLoading(); }, 20));
         EXPECT_EQ(web->title(), "Chapter Two");
         preview->showChapter(2);
@@ -248,6 +255,8 @@ TEST_F(DocumentPreview, DamagedDocumentsShowAMessage) {
         // The escaping book still has its first chapter; the rest show nothing but the message.
         if (std::string(c.name) == "escaping.epub") {
             EXPECT_EQ(preview->chapterCount(), 1);
+            EXPECT_EQ(preview->nextItem(), nullptr);
+            EXPECT_TRUE(preview->navigationController()->isToolbarHidden());
         } else {
             EXPECT_EQ(preview->kind(), DocumentPreviewController::Kind::Unreadable);
             ASSERT_TRUE(preview->messageLabel());

@@ -1,10 +1,10 @@
 #include "platform/archive/ZipExtractor.h"
 
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestZip.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,20 +32,17 @@ void writeFile(const fs::path& path, const std::string& data) { std::ofstream(pa
 // Every case extracts into `dest`, beside a folder `outside` that must stay empty.
 class ZipExtractorTest : public ::testing::Test {
 protected:
-    fs::path root, dest, outside, zip;
+    TemporaryFolder temporary{"zip-test"};
+    const fs::path& root = temporary.path();
+    fs::path dest, outside, zip;
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zip-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         dest = root / "dest";
         outside = root / "outside";
         zip = root / "in.zip";
         fs::create_directories(dest);
         fs::create_directories(outside);
     }
-    void TearDown() override { fs::remove_all(root); }
-
     bool outsideUntouched() const {
         std::vector<fs::path> found;
         for (const auto& item : fs::recursive_directory_iterator(root)) {

@@ -4,10 +4,11 @@
 #include "platform/media/PdfDocument.h"
 #include "platform/media/PdfPagesView.h"
 
+#include "tests/support/FreshProcess.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestZip.h"
 
 #include "platform/core/RunLoop.h"
-#include "platform/core/SharedInstance.h"
 #include "platform/core/Url.h"
 #include "platform/web/WebView.h"
 #include "platform/ui/Application.h"
@@ -25,7 +26,6 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -90,18 +90,14 @@ public:
 class DocumentPreview : public ::testing::Test {
 protected:
     core::RunLoop& loop = core::RunLoop::main();
-    fs::path folder;
+    TemporaryFolder temporary{"preview-test"};
+    const fs::path& folder = temporary.path();
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<Presenter> presenter = std::make_shared<Presenter>();
     std::unique_ptr<ui::TestDriver> driver;
 
     void SetUp() override {
-        loop.useManualClock();
-        loop.cancelAll();
-        core::SharedInstance<ui::Application>::resetForTesting();
-        std::string pattern = (fs::temp_directory_path() / "preview-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        FreshProcess::useManualClock();
         window = std::make_shared<ui::Window>(ui::Rect(0, 0, 320, 480));
         window->setRootViewController(presenter);
         window->makeKeyAndVisible();
@@ -111,9 +107,6 @@ protected:
         driver.reset();
         window.reset();
         presenter.reset();
-        loop.cancelAll();
-        core::SharedInstance<ui::Application>::resetForTesting();
-        fs::remove_all(folder);
     }
 
     // Presents the preview of `path` and hands back its controller, the interaction controller let go.

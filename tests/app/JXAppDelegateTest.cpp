@@ -139,6 +139,7 @@ TEST_F(LaunchTest, StepsRunInOrder) {
 }
 
 TEST_F(LaunchTest, BuildsTheFourTabFrame) {
+    acceptTermsInHome();
     JXAppDelegate& d = launch();
 
     ASSERT_TRUE(d.window());
@@ -189,7 +190,7 @@ TEST_F(LaunchTest, BuildsTheFourTabFrame) {
 
     // The downloads screen was made for its tab, before the window was shown, and not loaded since.
     EXPECT_FALSE(DlMan::sharedInstance()->isViewLoaded());
-    EXPECT_FALSE(d.window()->rootViewController()->presentedViewController()) << "no terms screen yet";
+    for (const auto& tab : navigation) EXPECT_FALSE(tab->presentedViewController()) << "the terms were accepted before";
 }
 
 TEST_F(LaunchTest, FeedAndFavouritesComeFromThePhoneFileOnlyOnAPhone) {
@@ -207,6 +208,7 @@ TEST_F(LaunchTest, FeedAndFavouritesComeFromThePhoneFileOnlyOnAPhone) {
         SCOPED_TRACE(c.file);
         TearDown();
         SetUp();
+        acceptTermsInHome();
         Device::current().setIdiom(c.idiom);
         EXPECT_STREQ(JXAppDelegate::interfaceFileFor(c.idiom), c.file);
         JXAppDelegate& d = launch();
@@ -250,6 +252,7 @@ TEST_F(LaunchTest, EitherOutcomeOfTheConfigurationStartsTheAds) {
             settings.configBaseURL = closed.baseUrl();
             closed.stop();  // nothing listens on that port now
         }
+        acceptTermsInHome();
         if (c.startedBefore) sdk::AdNetwork::start("EARLIER-ID");
         launch(c.random);
         EXPECT_EQ(adsStarted, 0);

@@ -6,6 +6,7 @@
 
 #include "shell/Flags.h"
 #include "app/JXAppDelegate.h"
+#include "app/KSTTermsView.h"
 #include "shell/Settings.h"
 #include "catalogue/VQFavorites.h"
 #include "downloads/DlMan.h"
@@ -76,6 +77,13 @@ protected:
         application().setDelegate(delegate);
         EXPECT_TRUE(application().finishLaunching());
         return *delegate;
+    }
+
+    // Gives the home user defaults that hold the terms as accepted, as an earlier launch leaves them:
+    // for the cases about what lies beneath the terms screen.
+    void acceptTermsInHome() {
+        core::UserDefaults::standard().setBool(KSTTermsView::kAcceptedPermissionsKey, true);
+        ASSERT_TRUE(core::UserDefaults::standard().synchronize());
     }
 
     fs::path home;

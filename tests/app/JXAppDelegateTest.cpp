@@ -121,17 +121,18 @@ TEST_F(LaunchTest, StepsRunInOrder) {
     EXPECT_EQ(configRequests(), 1);
     EXPECT_EQ(adsStarted, 0) << "its outcome comes through the run loop, after the launch";
 
-    // Steps 5 to 14 by the resources they load: the feed screen's help button as it is made, each tab's
+    // Steps 5 to 15 by the resources they load: the feed screen's help button as it is made, each tab's
     // two images right after its navigation
     // controller (the downloads tab's after the download manager's instance, its root), the tab bar's
-    // background, its selected-image tint, the window's background, and last the feed screen's view, which
-    // loads as the window comes on screen.
+    // background, its selected-image tint, the window's background, the feed screen's view, which loads as
+    // the window comes on screen, and last (step 15, a new user's home) the terms screen presented over it.
     EXPECT_EQ(opened.names(), (std::vector<std::string>{
                                   "button.png", "question_small.png", "home.png", "home-selected.png", "search.png", "search-selected.png",
                                   "favorites.png", "favorites-selected.png", "downloads-new.png",
                                   "downloads-selected.png", "tabbar_background.png", "tabbar_selected.png",
                                   "BackgroundPattern.png", "JXViewController_iPhone.json",
-                                  "navbar_background.png", "navbar_shadow.png", "arrow.png"}));
+                                  "navbar_background.png", "navbar_shadow.png", "arrow.png",
+                                  "KSTTermsView.json"}));
     EXPECT_EQ(tabs(*delegate).back()->viewControllers()[0], DlMan::sharedInstance());
 
     ASSERT_TRUE(loop().runUntil([] { return adsStarted == 1; }, kBound));

@@ -128,7 +128,8 @@ TEST_F(LaunchTest, AcceptShowsTheFeedForGoodAndExitEndsTheProcessUntilTheNextLau
             catalogue_server::CatalogueServer closed;
             closed.start(0);
             settings.catalogueBaseURL = closed.baseUrl();
-            closed.stop();  // nothing listens on that port now
+            Settings::current() = settings;  // the screens take their addresses from there
+            closed.stop();                   // nothing listens on that port now
         }
 
         const int status = statusOfChild([&] {

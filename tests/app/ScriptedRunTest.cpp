@@ -116,6 +116,8 @@ protected:
 }  // namespace
 
 TEST_F(ScriptedRun, ATapOnAThumbnailShowsTheVideosPage) {
+    // A user who accepted the terms before.
+    ASSERT_EQ(runTovix({"--home", home().string(), "defaults", "write", "accepted_permissions", "YES"}, 10'000).status, 0);
     // The first tile's thumbnail, under the status and navigation bars, once the feed is in.
     const fs::path shot = dir / "page.png", tree = dir / "page.txt";
     const fs::path script = write("road.script", "at 2.5 tap 82 136\n"
@@ -148,4 +150,36 @@ TEST_F(ScriptedRun, ABadScriptIsRefusedBeforeAnythingRuns) {
                                   "(tap, drag, type, key, screenshot, dump or quit)\n");
     EXPECT_TRUE(fs::is_empty(home())) << "nothing was written";
     EXPECT_EQ(server.requestLog().size(), 0u) << "nothing was asked";
+}
+
+TEST_F(ScriptedRun, ANewUserSeesTheTermsUntilAcceptingThemAndExitEndsTheProgram) {
+    struct Case {
+        const char* what;
+        const char* tap;  // the control's middle, above the tab bar's place
+        bool nextRunShowsTerms;
+    };
+    const std::string terms = "url=\"" + server.baseUrl() + "/termsm.php\"";
+    for (const Case& c : {Case{"accept", "240 458", false}, Case{"exit", "80 458", true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home());
+        fs::create_directories(home());
+        const fs::path first = dir / "first.txt", after = dir / "after.txt", next = dir / "next.txt";
+        fs::remove(after);
+        const Outcome outcome = run(write("terms.script", "at 2.5 dump " + first.string() + "\n"
+                                                          "at 2.5 tap " + c.tap + "\n"
+                                                          "at 4 dump " + after.string() + "\n"
+                                                          "at 4 quit\n"));
+        ASSERT_EQ(outcome.status, 0) << outcome.errors;
+        EXPECT_NE(readFile(first).find(terms), std::string::npos) << readFile(first);
+        if (c.nextRunShowsTerms) {
+            EXPECT_FALSE(fs::exists(after)) << "exit ends the program at once";
+        } else {
+            const std::string dump = readFile(after);
+            EXPECT_EQ(dump.find(terms), std::string::npos) << dump;
+            EXPECT_NE(dump.find("JXCollectionView"), std::string::npos) << "the feed is back";
+        }
+
+        ASSERT_EQ(run(write("next.script", "at 2.5 dump " + next.string() + "\nat 2.5 quit\n")).status, 0);
+        EXPECT_EQ(readFile(next).find(terms) != std::string::npos, c.nextRunShowsTerms) << readFile(next);
+    }
 }

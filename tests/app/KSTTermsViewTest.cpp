@@ -144,7 +144,9 @@ TEST_F(LaunchTest, AcceptShowsTheFeedForGoodAndExitEndsTheProcessUntilTheNextLau
             const bool shown = !terms->termsView()->request().url.empty();
             if (shown != (c.page == Page::Served)) return failure("the page shown is not the one expected");
 
-            driver.tap(terms->view()->viewWithTag(c.tag).get(), centre(*terms->view()->viewWithTag(c.tag)));
+            const auto control = terms->view()->viewWithTag(c.tag);
+            if (!control) return failure("no such control");
+            driver.tap(control.get(), centre(*control));
             if (c.tag == kExitTag) return failure("exit returned");
             if (!core::UserDefaults::standard().boolForKey(KSTTermsView::kAcceptedPermissionsKey)) {
                 return failure("the acceptance is not recorded");

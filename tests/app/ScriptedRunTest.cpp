@@ -117,7 +117,9 @@ protected:
 
 TEST_F(ScriptedRun, ATapOnAThumbnailShowsTheVideosPage) {
     // A user who accepted the terms before.
-    ASSERT_EQ(runTovix({"--home", home().string(), "defaults", "write", "accepted_permissions", "YES"}, 10'000).status, 0);
+    const Outcome accepted =
+        runTovix({"--home", home().string(), "defaults", "write", "accepted_permissions", "YES"}, 10'000);
+    ASSERT_EQ(accepted.status, 0) << accepted.errors;
     // The first tile's thumbnail, under the status and navigation bars, once the feed is in.
     const fs::path shot = dir / "page.png", tree = dir / "page.txt";
     const fs::path script = write("road.script", "at 2.5 tap 82 136\n"

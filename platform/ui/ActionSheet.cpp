@@ -87,7 +87,7 @@ void ActionSheet::build() {
         if (i == destructiveIndex_) {
             button->setBackgroundColor(Color::rgba(0.8f, 0.1f, 0.1f));
         } else if (i == cancelIndex_) {
-            button->setBackgroundColor(Color::white(0.16f));
+            button->setBackgroundColor(Color::white(0.36f));
         } else {
             button->setBackgroundColor(Color::whiteColor());
             button->setTitleColor(Color::blackColor(), ControlState::Normal);

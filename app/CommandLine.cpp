@@ -18,6 +18,11 @@ const char* CommandLine::usage() {
            "  --headless               run without a window\n"
            "  --screenshot FILE        write what the window shows to the PNG FILE and exit\n"
            "  --at SECONDS             when to take the screenshot (default 3)\n"
+           "  --script FILE            act out the steps of FILE, one a line:\n"
+           "                             at SECONDS tap X Y | drag X1 Y1 X2 Y2 SECONDS |\n"
+           "                             type TEXT | key Return|Backspace|Escape|Tab |\n"
+           "                             screenshot FILE.png | dump FILE | quit\n"
+           "                           (seconds from the start, coordinates in window points)\n"
            "  --catalogue URL          the catalogue server (TOVIX_CATALOGUE_URL)\n"
            "  --config URL             the advertising configuration server (TOVIX_CONFIG_URL)\n"
            "  --file-host NAME         the file-hosting site's name (TOVIX_FILE_HOST)\n"
@@ -52,10 +57,12 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
             cl.verbose = true;
         } else if (arg == "--headless") {
             cl.headless = true;
-        } else if (arg == "--screenshot" || arg == "--at") {
+        } else if (arg == "--screenshot" || arg == "--at" || arg == "--script") {
             const char* v = value();
             if (!v) return std::nullopt;
-            if (arg == "--screenshot") {
+            if (arg == "--script") {
+                cl.script = v;
+            } else if (arg == "--screenshot") {
                 cl.screenshot = v;
             } else {
                 char* end = nullptr;
@@ -120,6 +127,11 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
     }
     if (atGiven && !cl.screenshot) {
         error = "--at goes with --screenshot";
+        return std::nullopt;
+    }
+    if (cl.script && (cl.screenshot || !cl.defaults.empty())) {
+        error = cl.screenshot ? "--script and --screenshot do not go together: a script takes its own screenshots"
+                              : "--script runs the program: it does not go with 'defaults'";
         return std::nullopt;
     }
     return cl;

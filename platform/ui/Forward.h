@@ -62,6 +62,11 @@ class InterfaceFile;
 class ViewClassRegistry;
 class Application;
 class ApplicationDelegate;
+class HeadlessDisplay;
+enum class Key;
+class TouchGesture;
+class Script;
+class ScriptPlayer;
 struct TextAttributes;
 enum class BarStyle;
 

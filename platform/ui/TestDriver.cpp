@@ -4,7 +4,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -53,34 +52,20 @@ Point TestDriver::toWindow(const View* view, Point point) const {
     return view ? view->convertPointTo(point, nullptr) : point;
 }
 
-void TestDriver::tap(const View* view, Point point, int taps) {
-    Point at = toWindow(view, point);
-    int finger = nextFinger_++;
-    for (int i = 0; i < taps; ++i) {
-        if (i > 0) advance(kTouchDuration);
-        window_->handleTouch(finger, TouchPhase::Began, at);
-        advance(kTouchDuration);
-        window_->handleTouch(finger, TouchPhase::Ended, at);
-    }
-}
+void TestDriver::tap(const View* view, Point point, int taps) { play(TouchGesture::tap(toWindow(view, point), taps)); }
 
 void TestDriver::drag(const View* view, const std::vector<Point>& path, Point releaseVelocity) {
-    if (path.empty()) return;
     std::vector<Point> points;
     for (Point p : path) points.push_back(toWindow(view, p));  // where the content is now
+    play(TouchGesture::drag(points, releaseVelocity));
+}
+
+void TestDriver::play(const TouchGesture& gesture) {
     int finger = nextFinger_++;
-    window_->handleTouch(finger, TouchPhase::Began, points.front());
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        advance(kMoveInterval);
-        window_->handleTouch(finger, TouchPhase::Moved, points[i]);
+    for (const TouchGesture::Step& step : gesture.steps()) {
+        if (step.after > 0) advance(step.after);
+        window_->handleTouch(finger, step.phase, step.location);
     }
-    // Rest until the earlier moves fall out of the velocity measurement, then the release step.
-    Point last = points.back();
-    advance(PanGestureRecognizer::kVelocityWindow + kMoveInterval);
-    window_->handleTouch(finger, TouchPhase::Moved, last);
-    advance(kMoveInterval);
-    Point lift{last.x + releaseVelocity.x * float(kMoveInterval), last.y + releaseVelocity.y * float(kMoveInterval)};
-    window_->handleTouch(finger, TouchPhase::Ended, lift);
 }
 
 void TestDriver::advance(core::TimeInterval seconds) { manualLoop().advance(seconds); }

@@ -82,6 +82,12 @@ bool WebView::isLoading() const { return state_->load.has_value(); }
 
 std::string WebView::title() const { return state_->page ? state_->page->snapshot()->title : std::string(); }
 
+void WebView::describeContent(std::string& out) const {
+    if (!pageRequest_.url.empty()) out += " url=\"" + pageRequest_.url + '"';
+    if (std::string shown = title(); !shown.empty()) out += " title=\"" + shown + '"';
+    if (isLoading()) out += " loading";
+}
+
 ui::Size WebView::pageSize() const { return state_->page ? state_->page->snapshot()->size : ui::Size{}; }
 
 float WebView::pageScale() const { return state_->documentView->scale(); }

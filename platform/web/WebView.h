@@ -69,6 +69,7 @@ public:
     bool isLoadingResources() const;
 
 protected:
+    void describeContent(std::string& out) const override;  // the page's address and title, a load under way
     void layoutSubviews() override;
 
 private:

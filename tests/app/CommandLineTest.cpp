@@ -31,7 +31,7 @@ TEST(CommandLine, MistakesAreRefusedWithAReason) {
     for (std::vector<const char*> args : std::vector<std::vector<const char*>>{
              {"--bogus"}, {"--catalogue"}, {"--fallback-ad-ids", "ONLYONE"}, {"--fallback-ad-ids", "A,B,C"},
              {"defaults"}, {"defaults", "write", "key"}, {"--at", "soon"}, {"--at", "-1"}, {"--device", "android"},
-             {"--scale", "3"}, {"defaults", "remove", "key"}}) {
+             {"--scale", "3"}, {"defaults", "remove", "key"}, {"--script"}}) {
         std::string error;
         EXPECT_FALSE(parse(args, error)) << args[0];
         EXPECT_FALSE(error.empty());
@@ -52,6 +52,9 @@ TEST(CommandLine, AFlagWithoutTheOneItServesAndAnAddressThatIsNoServersAreRefuse
         {{"--at", "2", "--headless"}, false},
         {{"--at", "2", "--screenshot", "/tmp/s.png"}, true},
         {{"--screenshot", "/tmp/s.png", "--at", "2"}, true},
+        {{"--script", "road.script", "--headless"}, true},
+        {{"--script", "road.script", "--screenshot", "/tmp/s.png"}, false},
+        {{"--script", "road.script", "defaults", "read"}, false},
         {{"--catalogue", "not-a-url"}, false},
         {{"--catalogue", "ftp://x y"}, false},
         {{"--catalogue", "ftp://files.example"}, false},
@@ -73,7 +76,7 @@ TEST(CommandLine, AFlagWithoutTheOneItServesAndAnAddressThatIsNoServersAreRefuse
     }
 }
 
-TEST(CommandLine, ScreenshotAndDisplayFlags) {
+TEST(CommandLine, ScreenshotDisplayAndScriptFlags) {
     std::string error;
     auto cl = parse({"--device", "ipad", "--scale", "2", "--screenshot", "/tmp/s.png", "--at", "1.5", "--headless"},
                     error);
@@ -83,6 +86,11 @@ TEST(CommandLine, ScreenshotAndDisplayFlags) {
     EXPECT_EQ(cl->screenshot, "/tmp/s.png");
     EXPECT_EQ(cl->at, 1.5);
     EXPECT_TRUE(cl->headless);
+    EXPECT_FALSE(cl->script);
+
+    cl = parse({"--headless", "--script", "docs/road.script"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->script, "docs/road.script");
 }
 
 TEST(CommandLine, DefaultsCommandKeepsItsWords) {

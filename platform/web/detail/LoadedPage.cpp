@@ -2,6 +2,7 @@
 
 #include "platform/core/Background.h"
 #include "platform/core/RunLoop.h"
+#include "platform/web/detail/PageBudget.h"
 #include "platform/web/detail/PageEngine.h"
 #include "platform/web/detail/PageSnapshot.h"
 #include "platform/web/detail/PageThread.h"
@@ -39,6 +40,9 @@ void LoadedPage::start() {
 
 void LoadedPage::stop() {
     stopped_ = true;
+    // The layout under way ends; a later one runs under a flag of its own.
+    *cancelled_ = true;
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
     for (auto& fetch : fetches_) fetch->cancel();
     fetches_.clear();
 }
@@ -87,7 +91,8 @@ void LoadedPage::layout(int width, int height) {
     }
     layingOut_ = true;
     std::weak_ptr<LoadedPage> weak = weak_from_this();
-    PageThread::run([engine = engine_, width, height, weak] {
+    PageThread::run([engine = engine_, width, height, weak, cancelled = cancelled_] {
+        PageBudget::Scope budget(cancelled);
         auto snapshot = engine->layout(width, height);
         core::RunLoop::main().post([weak, snapshot = std::move(snapshot)]() mutable {
             if (auto self = weak.lock()) self->laidOut(std::move(snapshot));
@@ -104,7 +109,8 @@ void LoadedPage::resize(int width, int height) {
 
 void LoadedPage::laidOut(std::shared_ptr<const PageSnapshot> snapshot) {
     layingOut_ = false;
-    snapshot_ = std::move(snapshot);
+    // A layout given up or over its budget leaves the page as it was last laid out.
+    if (snapshot) snapshot_ = std::move(snapshot);
     if (layoutAgain_) {
         layoutAgain_ = false;
         layout(width_, height_);

@@ -3,6 +3,7 @@
 #include "platform/core/Clock.h"
 #include "platform/ui/Forward.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -45,7 +46,7 @@ public:
     void layout(int width, int height);
     // layout() when the width differs from the last layout's.
     void resize(int width, int height);
-    // Drops the image fetches under way.
+    // Drops the image fetches under way and gives up the layout under way.
     void stop();
     // Images are on their way or a layout runs.
     bool busy() const { return fetching_ > 0 || layingOut_; }
@@ -69,6 +70,7 @@ private:
     std::vector<std::shared_ptr<WebFetch>> fetches_;
     int fetching_ = 0;  // fetches and decodes under way
     bool stopped_ = false;
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);  // of the layouts
     bool layingOut_ = false;
     bool layoutAgain_ = false;
     int width_ = 0, height_ = 0;

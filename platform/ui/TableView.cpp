@@ -351,9 +351,16 @@ void TableView::showDeleteConfirmation(std::optional<IndexPath> indexPath) {
     }
 }
 
+std::optional<IndexPath> TableView::rowUnder(const Touch& touch) const {
+    for (auto view = touch.view(); view && view.get() != this; view = view->superview()) {
+        if (auto* cell = dynamic_cast<TableViewCell*>(view.get())) return indexPathForCell(*cell);
+    }
+    return std::nullopt;  // a header, or the table below its rows
+}
+
 void TableView::touchesBegan(const TouchSet& touches) {
     if (touches.size() != 1 || editing_ || deleteConfirmation_) return;
-    setHighlightedRow(indexPathForRowAtPoint(touches.front()->locationInView(this)));
+    setHighlightedRow(rowUnder(*touches.front()));
 }
 
 void TableView::touchesEnded(const TouchSet& touches) {
@@ -365,9 +372,8 @@ void TableView::touchesEnded(const TouchSet& touches) {
         showDeleteConfirmation(std::nullopt);
         return;
     }
-    if (touches.size() != 1 || !touched || indexPathForRowAtPoint(touches.front()->locationInView(this)) != touched) {
-        return;
-    }
+    if (touches.size() != 1 || !touched) return;
+    if (!rectForRowAtIndexPath(*touched).contains(touches.front()->locationInView(this))) return;
     selectRowAtIndexPath(*touched, false);
     if (auto tableDelegate = delegate()) tableDelegate->didSelectRowAtIndexPath(*this, *touched);
 }

@@ -109,6 +109,8 @@ private:
     std::shared_ptr<TableViewCell> makeCell(IndexPath indexPath);
     void enqueue(std::shared_ptr<TableViewCell> cell);
     TableViewCellEditingStyle editingStyleFor(IndexPath indexPath);
+    // The row of the cell the touch went down on.
+    std::optional<IndexPath> rowUnder(const Touch& touch) const;
     void setHighlightedRow(std::optional<IndexPath> indexPath);
     void showDeleteConfirmation(std::optional<IndexPath> indexPath);
     void swiped(GestureRecognizer& recognizer);

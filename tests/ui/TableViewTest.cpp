@@ -122,6 +122,13 @@ TEST_F(Table, PlainHeadersStayAtTheTopUntilTheNextSectionPushesThemUp) {
     scrollTo(1000);
     EXPECT_EQ(headerY("\"A\""), -1);  // gone with its section
     EXPECT_EQ(headerY("\"B\""), 1000);
+
+    // A tap on the header over a row selects nothing.
+    View::flushPendingLayouts();
+    driver.tap(nullptr, {160, 20 + 11});
+    EXPECT_TRUE(log.empty());
+    driver.tap(nullptr, {160, 20 + 33});
+    EXPECT_EQ(log, (std::vector<std::string>{"select 1-2"}));
 }
 
 TEST_F(Table, ATapSelectsItsRowUntilDeselectedOrReloaded) {

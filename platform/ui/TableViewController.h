@@ -24,6 +24,7 @@ public:
     void setClearsSelectionOnViewWillAppear(bool clears) { clearsSelection_ = clears; }
 
     void loadView() override;
+    // An override calls this one first.
     void viewWillAppear(bool animated) override;
     void setEditing(bool editing, bool animated) override;
 

@@ -408,6 +408,13 @@ void RunLoop::cancelPerforms(const void* target) {
 
 void RunLoop::cancelAll() { impl_->cancelAll(); }
 
+void RunLoop::resetForTesting(std::shared_ptr<Clock> clock) {
+    Impl& d = *impl_;
+    d.cancelAll();
+    d.manual = dynamic_cast<ManualClock*>(clock.get());
+    d.clock = std::move(clock);
+}
+
 void RunLoop::timerInvalidated() { impl_->noteStale(); }
 
 void RunLoop::post(std::function<void()> fn) { impl_->post(std::move(fn)); }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 namespace ui {
@@ -24,11 +23,6 @@ core::RunLoop& manualLoop() {
 }
 
 float scaleOr(float scale) { return scale > 0 ? scale : float(core::Device::current().mainScreenScale()); }
-
-bool updatingReferences() {
-    const char* value = std::getenv("TOVIX_UPDATE_REFERENCES");
-    return value && std::strcmp(value, "1") == 0;
-}
 
 int channelDifference(std::uint32_t a, std::uint32_t b) {
     int largest = 0;
@@ -88,16 +82,11 @@ TestDriver::Comparison TestDriver::compareWithReference(const fs::path& referenc
     Comparison result;
     display_.renderIfNeeded();
     const GraphicsContext& frame = display_.frame();
-    if (updatingReferences()) {
-        result.matches = frame.writePng(reference);
-        result.message = result.matches ? "wrote " + reference.string() : "could not write " + reference.string();
-        return result;
-    }
     auto actualPath = fs::temp_directory_path() /
                       (reference.stem().string() + "-actual-" + std::to_string(::getpid()) + ".png");
     auto expected = Image::fromFile(reference);
     if (!expected) {
-        result.message = "no reference at " + reference.string() + "; TOVIX_UPDATE_REFERENCES=1 writes it";
+        result.message = "no reference at " + reference.string();
         return result;
     }
     int width = frame.pixelWidth(), height = frame.pixelHeight();

@@ -57,9 +57,8 @@ public:
         int largestDifference = 0;
         std::string message;  // what differed, or that the reference was written anew
     };
-    // Compares the present frame with the PNG at `reference`. With TOVIX_UPDATE_REFERENCES=1 in the
-    // environment it writes the reference anew instead and matches. A mismatch leaves the frame beside
-    // the system's temporary folder and names it in the message.
+    // Compares the present frame with the PNG at `reference` (screenshot() writes one). A mismatch leaves
+    // the frame in the system's temporary folder and names it in the message.
     Comparison compareWithReference(const std::filesystem::path& reference, const Tolerance& tolerance);
     Comparison compareWithReference(const std::filesystem::path& reference) { return compareWithReference(reference, {}); }
 

@@ -7,7 +7,9 @@
 #include "shell/CatalogueAddresses.h"
 #include "shell/UITabBarControllerHidable.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
 #include <memory>

@@ -4,21 +4,18 @@
 #include "platform/core/Json.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/Sandbox.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using core::Dictionary;
 using core::UserDefaults;
 using core::Value;
@@ -44,25 +41,10 @@ Dictionary video(const std::string& vid, const std::string& title) {
 // How the screens look an item up: "%@" of its "VID".
 std::string lookupKey(const Dictionary& item) { return item["VID"].description(); }
 
+// A fresh home, store and flag for every case (FreshProcess), on the manual clock.
 class VQFavoritesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tovix-favorites-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-        core::Sandbox::setHome(home_);
-        UserDefaults::reloadStandard();
-        core::SharedInstance<VQFavorites>::resetForTesting();
-        loop().cancelAll();
-        loop().useManualClock();
-        favoritesChanged = 0;
-    }
-    void TearDown() override {
-        core::SharedInstance<VQFavorites>::resetForTesting();
-        loop().cancelAll();
-        UserDefaults::reloadStandard();
-        fs::remove_all(home_);
-    }
+    void SetUp() override { FreshProcess::useManualClock(); }
 
     static core::RunLoop& loop() { return core::RunLoop::main(); }
     // Exact: the difference of two nearby times is exact, so the loop reaches `t` itself.
@@ -86,8 +68,6 @@ protected:
         if (favorites.isNull()) return std::nullopt;
         return favorites;
     }
-
-    fs::path home_;
 };
 
 }  // namespace

@@ -22,8 +22,6 @@ namespace {
 
 class Background : public ::testing::Test {
 protected:
-    void SetUp() override { core::RunLoop::main().cancelAll(); }
-    void TearDown() override { core::RunLoop::main().cancelAll(); }
     core::RunLoop& loop = core::RunLoop::main();
     const std::thread::id mainThread = std::this_thread::get_id();
 };

@@ -41,7 +41,6 @@ struct Child {
 // a thread meanwhile, and each is reaped once it ends.
 TEST(ChildReaper, ReapsEveryChildWithoutHoldingAThread) {
     core::RunLoop& loop = core::RunLoop::main();
-    loop.cancelAll();
     std::vector<Child> children;
     for (unsigned i = 0; i <= core::Background::threadCount(); ++i) {
         children.push_back(Child::start());

@@ -2,9 +2,7 @@
 
 #include "tools/catalogue-server/CatalogueServer.h"
 
-#include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/SharedInstance.h"
 #include "platform/web/WebView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -14,13 +12,14 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/FreshProcess.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 using sdk::AdBrowserViewController;
 
@@ -37,10 +36,7 @@ protected:
     std::shared_ptr<AdBrowserViewController> browser;
 
     void SetUp() override {
-        loop.useManualClock();
-        loop.cancelAll();
-        core::Device::current().reset();
-        core::SharedInstance<ui::Application>::resetForTesting();
+        FreshProcess::useManualClock();
         catalogue.start(0);
         window = std::make_shared<ui::Window>(ui::Rect(0, 0, 320, 480));
         window->setRootViewController(root);
@@ -57,8 +53,6 @@ protected:
         window.reset();
         root.reset();
         catalogue.stop();
-        loop.cancelAll();
-        core::SharedInstance<ui::Application>::resetForTesting();
     }
 
     bool settled() {
@@ -137,8 +131,7 @@ TEST_F(AdBrowser, BackAndForwardFollowTheWebViewsHistory) {
 }
 
 TEST_F(AdBrowser, ActionHandsThePagesAddressToTheSystem) {
-    const auto folder = std::filesystem::temp_directory_path() / ("ad-browser-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    TemporaryFolder folder;
     const auto script = folder / "open", output = folder / "opened";
     std::ofstream(script) << "#!/bin/sh\necho \"$1\" > \"" << output.string() << ".part\" && mv \"" << output.string()
                           << ".part\" \"" << output.string() << "\"\n";
@@ -151,7 +144,6 @@ TEST_F(AdBrowser, ActionHandsThePagesAddressToTheSystem) {
     opened << std::ifstream(output).rdbuf();
     EXPECT_EQ(opened.str(), catalogue.baseUrl() + "/Tovix.php\n");
     EXPECT_EQ(root->presentedViewController(), browser) << "the browser stays";
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // File answers: read in blocks as they are sent, with single byte ranges.
 #include "tests/server/ServerFixture.h"
-
-#include <unistd.h>
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,8 +14,6 @@ using server::Response;
 class FileAnswerTest : public ServerTest {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("tovix-server-files-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
         // Longer than a send block, so that a whole answer takes several reads of the file.
         for (std::size_t i = 0; i < 200'000; ++i) content += static_cast<char>('a' + i * 7 % 26);
         std::ofstream(folder / "file.bin", std::ios::binary) << content;
@@ -29,12 +26,8 @@ protected:
         script->answers["/missing"] = [this](const server::Request&) { return Response::file(folder / "nothing"); };
         start();
     }
-    void TearDown() override {
-        ServerTest::TearDown();
-        fs::remove_all(folder);
-    }
-
-    fs::path folder;
+    TemporaryFolder temporary;
+    const fs::path folder = temporary.path();
     std::string content;
 };
 

@@ -1,6 +1,7 @@
 // A 1 GiB body each way holds no more than a few hundred KiB in memory: the answer is read from the
 // file a block at a time, and the request body reaches the handler in pieces.
 #include "tests/server/ServerFixture.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,7 +71,6 @@ private:
 class StreamingMemoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        file = fs::temp_directory_path() / ("tovix-server-sparse-" + std::to_string(::getpid()));
         const int fd = ::open(file.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kBodyBytes)), 0);  // no disk used: all holes
@@ -78,10 +78,7 @@ protected:
         server = std::make_unique<server::ServerThread>([path = file] { return std::make_shared<CountingHandler>(path); });
         server->start();
     }
-    void TearDown() override {
-        server->stop();
-        fs::remove(file);
-    }
+    void TearDown() override { server->stop(); }
 
     // Runs `transfer` and says by how much it raised the process's peak resident memory.
     std::uint64_t peakGrowth(const std::function<void()>& transfer) {
@@ -92,7 +89,8 @@ protected:
         return peak > before ? peak - before : 0;
     }
 
-    fs::path file;
+    TemporaryFolder temporary;
+    const fs::path file = temporary / "sparse";
     std::unique_ptr<server::ServerThread> server;
 };
 

@@ -1,9 +1,13 @@
 #include "ControllerTestSupport.h"
 
+#include "platform/core/Device.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/ApplicationNotifications.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -217,9 +221,7 @@ TEST_F(Applications, FlagsForTheDisplay) {
 // numbers of the file descriptors it was started with into another.
 class OpenCommand {
 public:
-    OpenCommand() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tovix-open-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
+    OpenCommand() : folder_(temporary_.path()) {
         script_ = folder_ / "open";
         output_ = folder_ / "arguments";
         std::ofstream(script_) << "#!/bin/sh\necho $$ > \"" << (folder_ / "pid").string() << "\"\n"
@@ -228,7 +230,6 @@ public:
                                << "mv \"" << output_.string() << ".part\" \"" << output_.string() << "\"\n";
         std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
     }
-    ~OpenCommand() { std::filesystem::remove_all(folder_); }
     const std::filesystem::path& path() const { return script_; }
     const std::filesystem::path& folder() const { return folder_; }
     bool ran() const { return std::filesystem::exists(output_); }
@@ -244,6 +245,7 @@ private:
         return text.str();
     }
 
+    TemporaryFolder temporary_;
     std::filesystem::path folder_, script_, output_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/FontConfiguration.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
@@ -66,15 +67,13 @@ TEST(FontConfiguration, TheProgramsTextHasItsOwnFontsAndTheEnvironmentStaysAsItW
 }
 
 TEST(FontConfiguration, AFileThatCannotBeLoadedGivesNoConfiguration) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tovix-fontconfig-XXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const TemporaryFolder folder("tovix-fontconfig");
     std::ofstream(folder / "garbage.conf") << "<fontconfig><dir>unclosed";
     for (const std::filesystem::path& file : {folder / "missing.conf", folder / "garbage.conf"}) {
         FcConfig* config = FontConfiguration::load(file);
         EXPECT_EQ(config, nullptr) << file;
         if (config) FcConfigDestroy(config);
     }
-    std::filesystem::remove_all(folder);
     FcConfig* config = FontConfiguration::load(monospaceFonts);
     ASSERT_NE(config, nullptr);
     FcConfigDestroy(config);

@@ -1,5 +1,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/web/detail/WebFetch.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,11 @@ namespace {
 class WebFetchFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tovix-webfetch-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
         std::ofstream(folder / "page.html") << "<p>hello</p>";
         std::ofstream(folder / "big.txt") << std::string(kMaxBytes + 1, 'x');
         ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);  // no writer ever opens it
         std::filesystem::create_directory(folder / "folder");
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     std::string url(const std::string& name) const { return "file://" + (folder / name).string(); }
 
     // Shared, so that an outcome arriving after the bound finds its place alive.
@@ -41,7 +39,8 @@ protected:
     }
 
     static constexpr std::size_t kMaxBytes = 1000;
-    std::filesystem::path folder;
+    TemporaryFolder temporary;
+    const std::filesystem::path folder = temporary.path();
 };
 
 // A pipe nobody writes to and a folder fail at once, both through the loop and read in place, instead of

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ExpectedFile.h"
 
 using namespace ui;
 
@@ -126,6 +127,5 @@ TEST_F(Sheet, LooksLikeThePlatformsBlackTranslucentSheet) {
     sheet->showInView(host);
     driver.finishAnimations();
     View::flushPendingLayouts();
-    auto comparison = driver.compareWithReference(std::string(TOVIX_TEST_FIXTURES) + "/action-sheet@1x.png");
-    EXPECT_TRUE(comparison.matches) << comparison.message;
+    EXPECT_TRUE(ExpectedFile(std::filesystem::path(TOVIX_TEST_FIXTURES) / "action-sheet@1x.png").matchesFrame(driver));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// A recording data source and delegate for the table tests, and expected-file comparison of tree dumps.
+// A recording data source and delegate for the table tests.
 
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -8,12 +8,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,19 +66,5 @@ public:
 private:
     std::vector<std::string>& log_;
 };
-
-// Compares with the file beside this test; TOVIX_WRITE_EXPECTED=1 writes it anew.
-inline void expectDump(const ui::View& view, const std::string& file) {
-    std::string path = std::string(TOVIX_TEST_FIXTURES) + "/" + file;
-    if (const char* write = std::getenv("TOVIX_WRITE_EXPECTED"); write && *write == '1') {
-        std::ofstream(path) << view.dumpTree();
-        return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path << " is missing: run with TOVIX_WRITE_EXPECTED=1 to write it";
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(view.dumpTree(), expected.str()) << "if the change is meant, run with TOVIX_WRITE_EXPECTED=1";
-}
 
 }  // namespace tabletest

@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ExpectedFile.h"
 
 #include <algorithm>
 
@@ -256,7 +257,7 @@ TEST(TableViewCellLayout, SubtitleCellWithImageAndDetailButton) {
     tagged->removeFromSuperview();
     cell->setFrame({0, 0, 320, 44});
     cell->layoutIfNeeded();
-    tabletest::expectDump(*cell, "subtitle-cell.txt");
+    EXPECT_TRUE(ExpectedFile(std::filesystem::path(TOVIX_TEST_FIXTURES) / "subtitle-cell.txt").matches(cell->dumpTree()));
 
     auto plain = TableViewCell::create(TableViewCell::Style::Default, "Plain");
     EXPECT_EQ(plain->detailTextLabel(), nullptr);
@@ -270,6 +271,5 @@ TEST_F(Table, LooksLikeThePlatformsPlainTable) {
     showRows({1, 4});
     table->selectRowAtIndexPath({1, 1}, false);
     View::flushPendingLayouts();
-    auto comparison = driver.compareWithReference(std::string(TOVIX_TEST_FIXTURES) + "/table-plain@1x.png");
-    EXPECT_TRUE(comparison.matches) << comparison.message;
+    EXPECT_TRUE(ExpectedFile(std::filesystem::path(TOVIX_TEST_FIXTURES) / "table-plain@1x.png").matchesFrame(driver));
 }

@@ -1,5 +1,6 @@
 #include "app/JXAppDelegate.h"
 
+#include "app/KSTTermsView.h"
 #include "shell/QXNavigationController.h"
 #include "shell/UINavigationBarCategory.h"
 #include "shell/UITabBarControllerHidable.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TextAttributes.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebViewInterfaceClass.h"
 
 namespace {
 
@@ -47,6 +49,8 @@ bool JXAppDelegate::didFinishLaunchingWithOptions(ui::Application& application, 
     // before any exists.
     UINavigationBarCategory::install();
     UITabBarControllerHidable::install();
+    // The terms screen's interface file holds a web view.
+    web::WebViewInterfaceClass::registerClass();
 
     application.setIdleTimerDisabled(true);
     sdk::Analytics::startSession(analyticsKey_);
@@ -88,9 +92,13 @@ bool JXAppDelegate::didFinishLaunchingWithOptions(ui::Application& application, 
     return true;
 }
 
-bool JXAppDelegate::termsAccepted() { return core::UserDefaults::standard().boolForKey(kAcceptedPermissionsKey); }
+bool JXAppDelegate::termsAccepted() {
+    return core::UserDefaults::standard().boolForKey(KSTTermsView::kAcceptedPermissionsKey);
+}
 
-void JXAppDelegate::presentTerms(ui::NavigationController&) {}
+void JXAppDelegate::presentTerms(ui::NavigationController& presenter) {
+    presenter.presentModalViewController(std::make_shared<KSTTermsView>(), true);
+}
 
 void JXAppDelegate::requestFinished(net::HttpRequest& request) {
     adConfiguration_.configurationArrived(request.responseData());

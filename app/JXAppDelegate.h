@@ -15,16 +15,16 @@ class VQFavViewController;
 
 // The application's delegate. At launch it keeps the device awake, starts the analytics session, sends
 // the remote advertising configuration request (whose outcome starts the advertising SDK) and builds the
-// window with the four tabs and their look. Leaving the foreground or terminating saves the favourites;
-// entering the foreground and becoming active do nothing. It lives as long as the process, and so does
-// everything it holds; the four navigation controllers belong to the tab-bar controller.
+// window with the four tabs and their look, and presents the terms screen over them until the terms are
+// accepted. Leaving the foreground or terminating saves the favourites; entering the foreground and
+// becoming active do nothing. It lives as long as the process, and so does everything it holds; the four
+// navigation controllers belong to the tab-bar controller.
 class JXAppDelegate : public ui::ApplicationDelegate,
                       public net::HttpRequestDelegate,
                       public std::enable_shared_from_this<JXAppDelegate> {
 public:
     static constexpr const char* kPhoneInterfaceFile = "JXViewController_iPhone";
     static constexpr const char* kTabletInterfaceFile = "JXViewController_iPad";
-    static constexpr const char* kAcceptedPermissionsKey = "accepted_permissions";
 
     explicit JXAppDelegate(const Settings& settings = Settings::current(),
                            AdConfiguration::RandomSource random = AdConfiguration::systemRandom());

@@ -49,6 +49,7 @@ TEST_F(LaunchTest, CategoryScreensLeaveTheContentViewAndTheBarAsTheFirstLeftThem
         SCOPED_TRACE(c.content.width());
         TearDown();
         SetUp();
+        acceptTermsInHome();
         core::Device::current().setIdiom(c.idiom);
         JXAppDelegate& d = launch();
         settle();

@@ -107,17 +107,18 @@ TEST_F(LaunchTest, StepsRunInOrder) {
     EXPECT_EQ(configRequests(), 1);
     EXPECT_EQ(adsStarted, 0) << "its outcome comes through the run loop, after the launch";
 
-    // Steps 5 to 14 by the resources they load: the feed screen's help button as it is made, each tab's
+    // Steps 5 to 15 by the resources they load: the feed screen's help button as it is made, each tab's
     // two images right after its navigation
     // controller (the downloads tab's after the download manager's instance, its root), the tab bar's
-    // background, its selected-image tint, the window's background, and last the feed screen's view, which
-    // loads as the window comes on screen.
+    // background, its selected-image tint, the window's background, the feed screen's view, which loads as
+    // the window comes on screen, and last (step 15, a new user's home) the terms screen presented over it.
     EXPECT_EQ(opened.names(), (std::vector<std::string>{
                                   "button.png", "question_small.png", "home.png", "home-selected.png", "search.png", "search-selected.png",
                                   "favorites.png", "favorites-selected.png", "downloads-new.png",
                                   "downloads-selected.png", "tabbar_background.png", "tabbar_selected.png",
                                   "BackgroundPattern.png", "JXViewController_iPhone.json",
-                                  "navbar_background.png", "navbar_shadow.png", "arrow.png"}));
+                                  "navbar_background.png", "navbar_shadow.png", "arrow.png",
+                                  "KSTTermsView.json"}));
     EXPECT_EQ(tabs(*delegate).back()->viewControllers()[0], DlMan::sharedInstance());
 
     ASSERT_TRUE(loop().runUntil([] { return adsStarted == 1; }, kBound));
@@ -125,6 +126,7 @@ TEST_F(LaunchTest, StepsRunInOrder) {
 }
 
 TEST_F(LaunchTest, BuildsTheFourTabFrame) {
+    acceptTermsInHome();
     JXAppDelegate& d = launch();
 
     ASSERT_TRUE(d.window());
@@ -175,7 +177,7 @@ TEST_F(LaunchTest, BuildsTheFourTabFrame) {
 
     // The downloads screen was made for its tab, before the window was shown, and not loaded since.
     EXPECT_FALSE(DlMan::sharedInstance()->isViewLoaded());
-    EXPECT_FALSE(d.window()->rootViewController()->presentedViewController()) << "no terms screen yet";
+    for (const auto& tab : navigation) EXPECT_FALSE(tab->presentedViewController()) << "the terms were accepted before";
 }
 
 TEST_F(LaunchTest, FeedAndFavouritesComeFromThePhoneFileOnlyOnAPhone) {
@@ -193,6 +195,7 @@ TEST_F(LaunchTest, FeedAndFavouritesComeFromThePhoneFileOnlyOnAPhone) {
         SCOPED_TRACE(c.file);
         TearDown();
         SetUp();
+        acceptTermsInHome();
         Device::current().setIdiom(c.idiom);
         EXPECT_STREQ(JXAppDelegate::interfaceFileFor(c.idiom), c.file);
         JXAppDelegate& d = launch();
@@ -236,6 +239,7 @@ TEST_F(LaunchTest, EitherOutcomeOfTheConfigurationStartsTheAds) {
             settings.configBaseURL = closed.baseUrl();
             closed.stop();  // nothing listens on that port now
         }
+        acceptTermsInHome();
         if (c.startedBefore) sdk::AdNetwork::start("EARLIER-ID");
         launch(c.random);
         EXPECT_EQ(adsStarted, 0);

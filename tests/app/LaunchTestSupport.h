@@ -6,6 +6,7 @@
 // TearDown() and SetUp() between rows, each of which starts from a fresh process state again.
 
 #include "app/JXAppDelegate.h"
+#include "app/KSTTermsView.h"
 #include "catalogue/VQFavorites.h"
 #include "downloads/DlMan.h"
 #include "platform/core/Device.h"
@@ -66,6 +67,13 @@ protected:
         application().setDelegate(delegate);
         EXPECT_TRUE(application().finishLaunching());
         return *delegate;
+    }
+
+    // Gives the home user defaults that hold the terms as accepted, as an earlier launch leaves them:
+    // for the cases about what lies beneath the terms screen.
+    void acceptTermsInHome() {
+        core::UserDefaults::standard().setBool(KSTTermsView::kAcceptedPermissionsKey, true);
+        ASSERT_TRUE(core::UserDefaults::standard().synchronize());
     }
 
     std::optional<FreshProcess> process;

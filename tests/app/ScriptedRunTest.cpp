@@ -103,8 +103,9 @@ protected:
         std::ofstream(dir / name, std::ios::binary) << text;
         return dir / name;
     }
-    Outcome run(const fs::path& script) {
-        return runTovix({"--headless", "--home", home().string(), "--catalogue", server.baseUrl(), "--config",
+    Outcome run(const fs::path& script) { return run(script, server.baseUrl()); }
+    Outcome run(const fs::path& script, const std::string& catalogue) {
+        return runTovix({"--headless", "--home", home().string(), "--catalogue", catalogue, "--config",
                          server.baseUrl(), "--script", script.string()},
                         60'000);
     }
@@ -116,6 +117,10 @@ protected:
 }  // namespace
 
 TEST_F(ScriptedRun, ATapOnAThumbnailShowsTheVideosPage) {
+    // A user who accepted the terms before.
+    const Outcome accepted =
+        runTovix({"--home", home().string(), "defaults", "write", "accepted_permissions", "YES"}, 10'000);
+    ASSERT_EQ(accepted.status, 0) << accepted.errors;
     // The first tile's thumbnail, under the status and navigation bars, once the feed is in.
     const fs::path shot = dir / "page.png", tree = dir / "page.txt";
     const fs::path script = write("road.script", "at 2.5 tap 82 136\n"
@@ -148,4 +153,55 @@ TEST_F(ScriptedRun, ABadScriptIsRefusedBeforeAnythingRuns) {
                                   "(tap, drag, type, key, screenshot, dump or quit)\n");
     EXPECT_TRUE(fs::is_empty(home())) << "nothing was written";
     EXPECT_EQ(server.requestLog().size(), 0u) << "nothing was asked";
+}
+
+TEST_F(ScriptedRun, ANewUserSeesTheTermsUntilAcceptingThemAndExitEndsTheProgram) {
+    enum class Page { Served, Refused };
+    struct Case {
+        const char* what;
+        Page page;
+        const char* tap;  // the control's middle, above the tab bar's place
+        bool nextRunShowsTerms;
+    };
+    const Case cases[] = {
+        {"accept", Page::Served, "240 458", false},
+        {"exit", Page::Served, "80 458", true},
+        {"accept with no page", Page::Refused, "240 458", false},
+        {"exit with no page", Page::Refused, "80 458", true},
+    };
+    const std::string termsScreen = "text=\"Accept\"";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home());
+        fs::create_directories(home());
+        std::string catalogue = server.baseUrl();
+        if (c.page == Page::Refused) {
+            catalogue_server::CatalogueServer closed;
+            closed.start(0);
+            catalogue = closed.baseUrl();
+            closed.stop();  // nothing listens on that port now
+        }
+        const std::string page = "url=\"" + catalogue + "/termsm.php\"";
+        const fs::path first = dir / "first.txt", after = dir / "after.txt", next = dir / "next.txt";
+        fs::remove(after);
+        const fs::path script = write("terms.script", "at 2 dump " + first.string() + "\n"
+                                                      "at 2 tap " + c.tap + "\n"
+                                                      "at 3 dump " + after.string() + "\n"
+                                                      "at 3 quit\n");
+        const Outcome outcome = run(script, catalogue);
+        ASSERT_EQ(outcome.status, 0) << outcome.errors;
+        const std::string shown = readFile(first);
+        EXPECT_NE(shown.find(termsScreen), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(page) != std::string::npos, c.page == Page::Served) << shown;
+        if (c.nextRunShowsTerms) {
+            EXPECT_FALSE(fs::exists(after)) << "exit ends the program at once";
+        } else {
+            const std::string dump = readFile(after);
+            EXPECT_EQ(dump.find(termsScreen), std::string::npos) << dump;
+            EXPECT_NE(dump.find("JXCollectionView"), std::string::npos) << "the feed is back";
+        }
+
+        ASSERT_EQ(run(write("next.script", "at 2 dump " + next.string() + "\nat 2 quit\n")).status, 0);
+        EXPECT_EQ(readFile(next).find(termsScreen) != std::string::npos, c.nextRunShowsTerms) << readFile(next);
+    }
 }

@@ -28,6 +28,7 @@ TEST_F(LaunchTest, TheWindowsViewTreeAfterTheLaunch) {
         SCOPED_TRACE(c.file);
         TearDown();
         SetUp();
+        acceptTermsInHome();
         core::Device::current().setIdiom(c.idiom);
         JXAppDelegate& d = launch();
         ui::View::flushPendingLayouts();

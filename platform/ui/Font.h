@@ -4,6 +4,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LineBreakMode.h"
 
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <string>
@@ -23,6 +24,10 @@ public:
     // An unbounded measuring width or height. Any value of a million points or more counts as unbounded, so
     // the platform's callers may pass 2^31 as well.
     static constexpr float unbounded = std::numeric_limits<float>::max();
+    // A text of more bytes than this is measured and drawn cut to it, ending in an ellipsis (at its start for
+    // head truncation, in its middle for middle truncation): no screen shows more of one text, and laying text
+    // out costs more than its length, so that a longer one would hold up a frame.
+    static constexpr std::size_t maxTextLength = 1024;
 
     // Points fontconfig at resources/fonts.conf, once per process, unless $TOVIX_FONTCONFIG names another
     // file; a FONTCONFIG_FILE of the environment is overridden so that text measures alike everywhere. Every

@@ -1,50 +1,47 @@
-// The feed screen's road from its first request to its first tile on screen, against the demo catalogue
-// server on loopback, with its parts measured alone in the same run:
-//   request  page 1 fetched through the URL loader, answer in hand on the main thread
-//   decode   the 35-item page read from the answer (JSON and the page's shape)
-//   append   the screen's page callback: 35 items copied and appended to the grid one at a time
-//   render   one frame of the whole window on the headless display
-// The frame budget is 16 ms: decode + append must stay far below it; the ratio is printed.
+// The feed screen's road from its first request to its first tiles on screen, against the demo catalogue
+// server on loopback, with its parts measured alone in the same run. Every round meets what a first launch
+// meets: a catalogue of its own (thumbnails never loaded, a new connection) and no title measured before.
+//   road      the view loads (first request) until a tile is in the grid
+//   request   page 1 fetched through the URL loader, answer in hand on the main thread
+//   feed.append_new_titles: the 35-item page of new titles read from the answer (JSON and the page's shape)
+//             and handed to the screen's page callback, which appends the items to the grid one at a time;
+//             against a frame of 16 ms, which it must stay under
+//   feed.first_frame_faded_in: the frame the user first sees the tiles in, the fade of the new tiles run to
+//             its end on the manual clock and their thumbnails in: the whole window drawn once on a new
+//             headless display
 
-#include "shell/Settings.h"
+#include "bench/support/Compare.h"
+#include "bench/support/TemporaryHome.h"
+#include "bench/support/Timing.h"
+
 #include "catalogue/JXCollectionView.h"
+#include "catalogue/JXCollectionViewCell.h"
 #include "catalogue/JXViewController.h"
-#include "shell/CatalogueAddresses.h"
 #include "catalogue/VQPaginator.h"
 #include "platform/core/RunLoop.h"
+#include "platform/kit/ImageLoader.h"
 #include "platform/net/UrlLoader.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/HeadlessDisplay.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+#include "shell/CatalogueAddresses.h"
+#include "shell/Settings.h"
 #include "tools/catalogue-server/CatalogueServer.h"
 
-#include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double medianOf(int runs, const std::function<double()>& once) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(once());
-    return median(times);
-}
+constexpr int kRounds = 21;
+constexpr double kBound = 10;      // seconds to wait for the server or the loop
+constexpr double kFrame = 0.016;   // the frame the page's arrival must stay under
 
 struct Screen {
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Rect(0, 0, 320, 480));
@@ -57,77 +54,93 @@ struct Screen {
     }
 };
 
+// A catalogue of its own on a free port, behind the settings while it lives.
+struct Catalogue {
+    catalogue_server::CatalogueServer server;
+    explicit Catalogue(std::uint64_t seed) : server(seed) {
+        server.start(0);
+        Settings::current().catalogueBaseURL = server.baseUrl();
+    }
+    std::string page1() const { return CatalogueAddresses(server.baseUrl()).mainFeed() + "&page=1&pageSize=35"; }
+};
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "feed: %s\n", what);
+    std::exit(1);
+}
+
+// Font::measure keeps what it measured, and a demo catalogue has titles that every seed gives (its first
+// two, its short ones). As many other texts as it keeps, and one more, leave none of them in it.
+void forgetMeasuredTitles() {
+    static long forgotten = 0;
+    const ui::Font font = ui::Font::systemFont(10);
+    for (std::size_t i = 0; i <= ui::Font::kMeasurementsKept; ++i) font.measure(std::to_string(++forgotten));
+}
+
+bool tilesOpaque(const JXCollectionView& grid) {
+    for (const auto& [index, tile] : grid.visibleViews())
+        if (tile->presentationAlpha() < 1) return false;
+    return true;
+}
+
 }  // namespace
 
 int main() {
-    catalogue_server::CatalogueServer server;
-    server.start(0);
-    Settings::current().catalogueBaseURL = server.baseUrl();
+    bench::TemporaryHome home;
     core::RunLoop& loop = core::RunLoop::main();
-    const std::string page1 = CatalogueAddresses(server.baseUrl()).mainFeed() + "&page=1&pageSize=35";
-    constexpr int kRuns = 21;
+    loop.useManualClock();  // the fade runs to its end when the benchmark says so, not while it measures
+    std::uint64_t seed = catalogue_server::Catalogue::kDefaultSeed;
 
-    // The whole road: the view loads (first request) until a tile is in the grid, then the first frame.
-    std::vector<double> roads, renders;
-    for (int i = 0; i < kRuns; ++i) {
-        Screen s;
-        const auto start = Clock::now();
+    bench::Samples road{"first request to first tile", {}}, request{"request", {}}, decode{"decode", {}},
+        append{"append", {}}, arrival{"decode and append", {}}, frame{"first frame with the tiles shown", {}};
+    for (int round = 0; round < kRounds; ++round) {
+        const Catalogue first(++seed);
+        Screen s;  // its feed takes the catalogue's address when made
+        forgetMeasuredTitles();
+        const auto start = bench::Clock::now();
         s.window->makeKeyAndVisible();
-        loop.runUntil([&] { return !s.feed->collectionView()->visibleViews().empty(); }, 10);
-        roads.push_back(msSince(start));
+        if (!loop.runUntil([&] { return !s.feed->collectionView()->visibleViews().empty(); }, kBound))
+            fail("no tile reached the grid");
+        road.seconds.push_back(bench::secondsSince(start));
+
+        loop.advance(JXCollectionView::kFadeInDuration);
+        if (!loop.runUntil([] { return kit::ImageLoader::shared().loadsInFlight() == 0; }, kBound))
+            fail("the thumbnails did not arrive");
+        if (!tilesOpaque(*s.feed->collectionView())) fail("the tiles did not fade in");
         ui::HeadlessDisplay display(s.window, {320, 480}, 1);
-        const auto drawStart = Clock::now();
-        display.render();
-        renders.push_back(msSince(drawStart));
-    }
+        frame.seconds.push_back(bench::secondsOf([&] { display.render(); }));
 
-    // The request alone, and its answer kept for the decoding.
-    std::optional<net::UrlResponse> response;
-    std::vector<std::uint8_t> body;
-    const double request = medianOf(kRuns, [&] {
+        // The parts alone, on another new catalogue: a new connection, and a page the screen never showed.
+        const Catalogue catalogue(++seed);
+        std::optional<net::UrlResponse> response;
+        std::vector<std::uint8_t> body;
         bool done = false;
-        const auto start = Clock::now();
+        const auto sent = bench::Clock::now();
         net::UrlLoader::sendAsynchronousRequest(
-            {.url = page1},
+            {.url = catalogue.page1()},
             [&](const std::optional<net::UrlResponse>& r, const std::vector<std::uint8_t>& b,
-                const std::optional<net::HttpError>&) {
-                response = r, body = b, done = true;
-            });
-        loop.runUntil([&] { return done; }, 10);
-        return msSince(start);
-    });
+                const std::optional<net::HttpError>&) { response = r, body = b, done = true; });
+        if (!loop.runUntil([&] { return done; }, kBound)) fail("the page did not come");
+        request.seconds.push_back(bench::secondsSince(sent));
 
-    std::optional<VQPaginator::Page> page;
-    const double decode = medianOf(kRuns * 5, [&] {
-        const auto start = Clock::now();
-        page = VQPaginator::readPage(response, body, std::nullopt);
-        return msSince(start);
-    });
-    if (!page || page->items.size() != 35) {
-        std::fprintf(stderr, "the page did not decode\n");
-        return 1;
-    }
-
-
-    Screen s;
-    s.window->makeKeyAndVisible();
-    loop.runUntil([&] { return !s.feed->items().empty(); }, 10);
-    const double append = medianOf(kRuns * 5, [&] {
         s.feed->didReset(*s.feed->vqPaginator());
-        const auto start = Clock::now();
-        s.feed->didReceivePage(*s.feed->vqPaginator(), page->items);
-        return msSince(start);
-    });
+        forgetMeasuredTitles();
+        std::optional<VQPaginator::Page> page;
+        decode.seconds.push_back(bench::secondsOf([&] { page = VQPaginator::readPage(response, body, std::nullopt); }));
+        if (!page || page->items.size() != 35) fail("the page did not decode");
+        append.seconds.push_back(
+            bench::secondsOf([&] { s.feed->didReceivePage(*s.feed->vqPaginator(), page->items); }));
+        arrival.seconds.push_back(decode.seconds.back() + append.seconds.back());
+        // The thumbnails the new tiles asked for, so that nothing of this round runs into the next.
+        if (!loop.runUntil([] { return kit::ImageLoader::shared().loadsInFlight() == 0; }, kBound))
+            fail("the thumbnails did not arrive");
+    }
     loop.cancelAll();
 
-    const double road = median(roads), render = median(renders);
-    std::printf("first request to first tile  %8.3f ms (median of %d)\n", road, kRuns);
-    std::printf("  request (loopback)         %8.3f ms\n", request);
-    std::printf("  decode 35 items            %8.3f ms\n", decode);
-    std::printf("  append 35 items            %8.3f ms\n", append);
-    std::printf("  first frame (headless)     %8.3f ms\n", render);
-    std::printf("decode + append against a 16 ms frame: %.3f (%.1f%% of the frame)\n", (decode + append) / 16.0,
-                100.0 * (decode + append) / 16.0);
-    server.stop();
-    return 0;
+    for (const bench::Samples* part : {&road, &request, &decode, &append})
+        std::printf("feed: %s %s (median of %d)\n", part->label.c_str(),
+                    bench::duration(bench::median(part->seconds)).c_str(), kRounds);
+    bench::report("feed.append_new_titles", 1, arrival, bench::Budget{"a frame", kFrame});
+    bench::report("feed.first_frame_faded_in", 2, frame, bench::Budget{"a frame", kFrame});
+    return bench::exitStatus();
 }

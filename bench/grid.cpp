@@ -1,14 +1,18 @@
-// The grid against itself at two feed sizes, in one run: what a scroll step, an appended page and a full
-// layout cost at a small and a large feed, and how many tiles live while scrolling.
+// The grid against itself at two feed sizes, in one run, the two taking turns: what a scroll step, an
+// appended page and a full layout cost at a large feed against a small one, and how many tiles live while
+// scrolling.
 //   Scroll:  one visibility pass per 7-point step through the same stretch of content (items 100 to 900),
 //            in a feed of 1,000 and of 100,000 items. Tiles are plain (no drawing, no text) so that the
 //            figure is the grid's own.
-//   Append:  a 35-item page appended item by item at the end of a feed of 100 and of 100,000 items, the
-//            grid scrolled to the end, each height from the video tile's rule.
+//   Append:  a 35-item page of new titles appended item by item at the end of a feed of 100 and of 100,000
+//            items, the grid scrolled to the end, each height from the video tile's rule.
 //   Layout:  reloadData of 1,000 and of 100,000 items, every title new (nothing in the measure cache), the
 //            heights from the video tile's rule; per-item time and the share spent in the rule.
 //   Memory:  the most tiles alive at once while scrolling the 100,000-item feed from top to bottom with a
-//            reload and a rotation on the way, against the most in view plus the one pooled.
+//            reload and a rotation on the way, against those in view plus the one pooled at that step.
+
+#include "bench/support/Compare.h"
+#include "bench/support/Timing.h"
 
 #include "catalogue/JXBroView.h"
 #include "catalogue/JXCollectionView.h"
@@ -19,9 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -85,9 +87,9 @@ public:
     }
     float heightForViewAtIndex(long index) override {
         if (index < quickHeights) return 164.0f + 12.0f * float(index % 4);
-        auto start = std::chrono::steady_clock::now();
-        float h = JXBroView::heightForViewWithObject(items[std::size_t(index)], grid->colWidth());
-        measuring += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        float h = 0;
+        measuring += bench::secondsOf(
+            [&] { h = JXBroView::heightForViewWithObject(items[std::size_t(index)], grid->colWidth()); });
         return h;
     }
 };
@@ -123,63 +125,85 @@ struct Setup {
     void scrollToEnd() { scrollTo(std::max(0.0f, grid->contentSize().height - 480)); }
 };
 
-void BM_Scroll(benchmark::State& state) {
-    Setup s(state.range(0));
-    float from = s.grid->rectForIndex(100).y(), to = s.grid->rectForIndex(900).y();
-    float y = from;
-    s.scrollTo(y);
-    for (auto _ : state) {
-        y += 7;
-        if (y > to) y = from;
-        s.scrollTo(y);
+// A visibility pass per 7-point step through items 100 to 900, carrying on where the last round stopped.
+class Scrolling {
+public:
+    explicit Scrolling(long count) : setup_(count) {
+        from_ = setup_.grid->rectForIndex(100).y(), to_ = setup_.grid->rectForIndex(900).y();
+        y_ = from_;
+        setup_.scrollTo(y_);
     }
-}
+    double round() {
+        return bench::secondsEach(kScrollSteps, [&](long) {
+            y_ += 7;
+            if (y_ > to_) y_ = from_;
+            setup_.scrollTo(y_);
+        });
+    }
 
-void BM_Append(benchmark::State& state) {
-    long count = state.range(0);
-    Setup s(count);
-    std::vector<core::Value> page;
-    for (long i = 0; i < 35; ++i) page.push_back(makeItem(count + i, 1));
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.feed->items.resize(std::size_t(count));
-        s.grid->reloadData();
-        s.scrollToEnd();
+private:
+    static constexpr long kScrollSteps = 2000;
+    Setup setup_;
+    float from_ = 0, to_ = 0, y_ = 0;
+};
+
+// A page of 35 new items (new titles, as a next page brings) appended item by item at the end of the feed,
+// the grid scrolled to the end. Both sizes get pages of the same shape.
+class Appending {
+public:
+    Appending(long count, long& generation) : count_(count), generation_(generation), setup_(count) {}
+    double round() {
+        setup_.feed->items.resize(std::size_t(count_));
+        setup_.grid->reloadData();
+        setup_.scrollToEnd();
+        std::vector<core::Value> page;
+        ++generation_;
+        for (long i = 0; i < 35; ++i) page.push_back(makeItem(i, generation_));
         evictCaches();  // as cold after the large reset as after the small one
-        state.ResumeTiming();
-        for (auto& item : page) {
-            s.feed->items.push_back(item);
-            s.grid->appendView();
-        }
+        return bench::secondsOf([&] {
+            for (auto& item : page) {
+                setup_.feed->items.push_back(std::move(item));
+                setup_.grid->appendView();
+            }
+        });
     }
-}
 
-void BM_Layout(benchmark::State& state) {
-    long count = state.range(0);
-    Setup s(1);
-    long generation = 1;
-    double measuring = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.feed->fill(count, Feed::Heights::Measured, ++generation);
-        s.feed->measuring = 0;
-        state.ResumeTiming();
-        s.grid->reloadData();
-        measuring += s.feed->measuring;
+private:
+    long count_;
+    long& generation_;
+    Setup setup_;
+};
+
+// reloadData of a feed whose titles are all new, per item; notes the share of the time spent measuring.
+class Layout {
+public:
+    Layout(long count, long& generation) : count_(count), generation_(generation), setup_(1) {}
+    double round() {
+        setup_.feed->fill(count_, Feed::Heights::Measured, ++generation_);
+        setup_.feed->measuring = 0;
+        const double seconds = bench::secondsOf([&] { setup_.grid->reloadData(); });
+        measuringShare.push_back(setup_.feed->measuring / seconds);
+        return seconds / double(count_);
     }
-    state.counters["measuring_s"] = benchmark::Counter(measuring, benchmark::Counter::kAvgIterations);
-    state.SetItemsProcessed(state.iterations() * count);
-}
+    std::vector<double> measuringShare;
 
-// Scrolls the large feed top to bottom in 37-point steps, reloading and rotating on the way.
-void memoryRun(long& peakAlive, long& peakAllowed, long& violations) {
+private:
+    long count_;
+    long& generation_;
+    Setup setup_;
+};
+
+// Scrolls the large feed top to bottom in 37-point steps, reloading and rotating on the way, and answers the
+// most tiles alive against those allowed at any step.
+double tilesAliveAgainstAllowed() {
     Setup s(100000);
     CountedCell::peak = CountedCell::alive;
-    peakAllowed = violations = 0;
+    long peakAllowed = 0;
+    double worst = 0;
     auto check = [&] {
         long allowed = long(s.grid->visibleViews().size()) + 1;  // in view, plus one pooled "MyCell"
         peakAllowed = std::max(peakAllowed, allowed);
-        if (CountedCell::alive > allowed) ++violations;
+        worst = std::max(worst, double(CountedCell::alive) / double(allowed));
     };
     float end = s.grid->contentSize().height - 480;
     int step = 0;
@@ -195,58 +219,34 @@ void memoryRun(long& peakAlive, long& peakAllowed, long& violations) {
             end = s.grid->contentSize().height - 480;
         }
     }
-    peakAlive = CountedCell::peak;
     core::Device::current().reset();
+    std::printf("grid.tiles_alive: at most %ld tiles alive, at most %ld in view plus one pooled\n", CountedCell::peak,
+                peakAllowed);
+    return worst;
 }
 
 }  // namespace
 
-BENCHMARK(BM_Scroll)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_Append)->Arg(100)->Arg(100000)->Iterations(300);
-BENCHMARK(BM_Layout)->Arg(1000)->Iterations(30);
-BENCHMARK(BM_Layout)->Arg(100000)->Iterations(2);
-
-// After the usual table: the ratios between the two sizes of each benchmark, from this run.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    struct Reporter : benchmark::ConsoleReporter {
-        std::map<std::string, double> ns, measuring;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& r : runs) {
-                if (r.run_type != Run::RT_Iteration) continue;
-                std::string name = r.benchmark_name().substr(0, r.benchmark_name().find("/iterations"));
-                ns[name] = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                           benchmark::GetTimeUnitMultiplier(r.time_unit);
-                if (auto it = r.counters.find("measuring_s"); it != r.counters.end()) measuring[name] = it->second;
-            }
-        }
-    } reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    auto ratio = [&](const char* what, const std::string& small, const std::string& large, double perSmall,
-                     double perLarge, double limit) {
-        double a = reporter.ns[small], b = reporter.ns[large];
-        if (a <= 0 || b <= 0) return;
-        double r = (b / perLarge) / (a / perSmall);
-        std::printf("grid %s: %.3f us vs %.3f us per unit, %.2fx (target within %.1fx: %s)\n", what,
-                    a / perSmall / 1000, b / perLarge / 1000, r, limit, r <= limit ? "met" : "MISSED");
-    };
-    ratio("scroll pass 100,000 vs 1,000 items", "BM_Scroll/1000", "BM_Scroll/100000", 1, 1, 1.2);
-    ratio("35-item append at 100,000 vs 100 items", "BM_Append/100", "BM_Append/100000", 1, 1, 1.2);
-    ratio("full layout per item 100,000 vs 1,000", "BM_Layout/1000", "BM_Layout/100000", 1000, 100000, 1.5);
-    for (long items : {1000L, 100000L}) {
-        std::string name = "BM_Layout/" + std::to_string(items);
-        double total = reporter.ns[name] / 1e9, measuring = reporter.measuring[name];
-        if (total > 0)
-            std::printf("grid full layout of %ld items: %.1f us per item, text measuring %.1f%% of it\n", items,
-                        total / double(items) * 1e6, 100 * measuring / total);
+int main() {
+    {
+        Scrolling small(1000), large(100000);
+        bench::compare("grid.scroll_100k", 1.2, 11, {"a step at 100,000 items", [&] { return large.round(); }},
+                       {"at 1,000", [&] { return small.round(); }});
     }
-
-    long peakAlive = 0, peakAllowed = 0, violations = 0;
-    memoryRun(peakAlive, peakAllowed, violations);
-    std::printf("grid tiles alive: at most %ld, in view plus one pooled at most %ld, steps over it %ld (%s)\n",
-                peakAlive, peakAllowed, violations, violations == 0 && peakAlive <= peakAllowed ? "met" : "MISSED");
-    benchmark::Shutdown();
-    return 0;
+    {
+        long generation = 1;
+        Appending small(100, generation), large(100000, generation);
+        bench::compare("grid.append_at_100k", 1.2, 151, {"a page at 100,000 items", [&] { return large.round(); }},
+                       {"at 100", [&] { return small.round(); }});
+    }
+    {
+        long generation = 1'000'000;  // past the pages' generations: titles never met before
+        Layout small(1000, generation), large(100000, generation);
+        bench::compare("grid.layout_100k", 1.5, 3, {"per item at 100,000 items", [&] { return large.round(); }},
+                       {"at 1,000", [&] { return small.round(); }});
+        std::printf("grid.layout_100k: text measuring %.1f%% of it at 100,000 items, %.1f%% at 1,000\n",
+                    100 * bench::median(large.measuringShare), 100 * bench::median(small.measuringShare));
+    }
+    bench::verdict("grid.tiles_alive", tilesAliveAgainstAllowed(), 1);
+    return bench::exitStatus();
 }

@@ -1,6 +1,7 @@
 // The HTTP client against bare libcurl doing the same work in the same run, against one local server:
 // small GETs one after another over a kept connection, and many at once.
 #include "bench/support/Compare.h"
+#include "bench/support/Timing.h"
 
 #include <utility>  // before Asio with g++ 12 and C++20
 
@@ -14,9 +15,8 @@
 #include <boost/asio/write.hpp>
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,11 +27,13 @@ namespace {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::secondsSince;
 
 constexpr int kSequential = 2000;
 constexpr int kConcurrent = 200;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+constexpr double kLimit = 2;
 
 // Answers every request on a connection with the same small page, a thread per connection.
 class PageServer {
@@ -66,8 +68,6 @@ private:
     tcp::acceptor acceptor_;
 };
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
 class Counter : public net::HttpRequestDelegate {
 public:
     int finished = 0;
@@ -85,7 +85,7 @@ double clientRequests(const std::string& url, int count, int atOnce) {
         }
         core::RunLoop::main().runUntil([&] { return counter->finished >= done + atOnce; }, 60);
     }
-    return seconds(start);
+    return secondsSince(start);
 }
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
@@ -101,7 +101,7 @@ double bareSequential(const std::string& url) {
     CURL* easy = bareHandle(url);
     const auto start = Clock::now();
     for (int i = 0; i < kSequential; ++i) curl_easy_perform(easy);
-    const double elapsed = seconds(start);
+    const double elapsed = secondsSince(start);
     curl_easy_cleanup(easy);
     return elapsed;
 }
@@ -116,7 +116,7 @@ double bareConcurrent(const std::string& url) {
         curl_multi_perform(multi, &running);
         if (running > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
     }
-    const double elapsed = seconds(start);
+    const double elapsed = secondsSince(start);
     for (CURL* easy : handles) {
         curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);
@@ -124,8 +124,8 @@ double bareConcurrent(const std::string& url) {
     return elapsed;
 }
 
-void compare(const char* what, const std::function<double()>& ours, const std::function<double()>& peer) {
-    bench::compare(what, "client", "bare curl", kRounds, ours, peer);
+void compare(const char* name, std::function<double()> ours, std::function<double()> peer) {
+    bench::compare(name, kLimit, kRounds, {"client", std::move(ours)}, {"bare curl", std::move(peer)});
 }
 
 }  // namespace
@@ -134,10 +134,10 @@ int main() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     PageServer server;
     const std::string url = server.url();
-    compare("2000 GETs one after another", [&] { return clientRequests(url, kSequential, 1); },
+    compare("http_client.gets_2000_in_sequence", [&] { return clientRequests(url, kSequential, 1); },
             [&] { return bareSequential(url); });
-    compare("200 GETs at once", [&] { return clientRequests(url, kConcurrent, kConcurrent); },
+    compare("http_client.gets_200_at_once", [&] { return clientRequests(url, kConcurrent, kConcurrent); },
             [&] { return bareConcurrent(url); });
     std::fflush(stdout);
-    std::_Exit(0);  // the server's threads block in accept and read
+    std::_Exit(bench::exitStatus());  // the server's threads block in accept and read
 }

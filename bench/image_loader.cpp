@@ -1,6 +1,9 @@
 // A memory-cache hit against a bare hash-map lookup of the same addresses, in the same run: the cache alone
 // (its lock and recency bookkeeping on top of the lookup), and a whole ImageLoader::setImage that the cache
 // answers, against the same lookup followed by ImageView::setImage.
+#include "bench/support/Compare.h"
+#include "bench/support/Timing.h"
+
 #include "platform/core/RunLoop.h"
 #include "platform/kit/ImageCache.h"
 #include "platform/kit/ImageLoader.h"
@@ -11,7 +14,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +23,9 @@
 namespace {
 
 constexpr std::size_t kAddresses = 300;  // thumbnails of 160 x 140 that fit the default cache
+constexpr long kLookups = 200'000;       // in a round
+constexpr int kRounds = 11;
+constexpr double kLimit = 2;
 
 struct Hash {
     using is_transparent = void;
@@ -44,70 +49,38 @@ struct Thumbnails {
         }
     }
     // Addresses in a scattered order, as a scrolling grid asks for them.
-    const std::string& at(std::size_t i) const { return addresses[i * 7919 % kAddresses]; }
+    const std::string& at(long i) const { return addresses[std::size_t(i) * 7919 % kAddresses]; }
+    const std::shared_ptr<const ui::Image>& lookUp(long i) const { return map.find(std::string_view(at(i)))->second; }
 };
-
-Thumbnails& thumbnails() {
-    static Thumbnails made;
-    return made;
-}
-
-void BM_CacheHit(benchmark::State& state) {
-    Thumbnails& t = thumbnails();
-    std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(t.loader.cache().imageForKey(t.at(i++)));
-    if (t.loader.cache().count() != kAddresses) state.SkipWithError("evicted: a lookup would have missed");
-}
-
-void BM_MapLookup(benchmark::State& state) {
-    Thumbnails& t = thumbnails();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        std::shared_ptr<const ui::Image> image = t.map.find(std::string_view(t.at(i++)))->second;
-        benchmark::DoNotOptimize(image);
-    }
-}
-
-void BM_SetImageFromCache(benchmark::State& state) {
-    Thumbnails& t = thumbnails();
-    auto view = ui::ImageView::create();
-    std::size_t i = 0;
-    for (auto _ : state) t.loader.setImage(view, t.at(i++));
-    if (t.loader.loadsInFlight() != 0) state.SkipWithError("a miss started a download");
-}
-
-void BM_MapLookupAndSetImage(benchmark::State& state) {
-    Thumbnails& t = thumbnails();
-    auto view = ui::ImageView::create();
-    std::size_t i = 0;
-    for (auto _ : state) view->setImage(t.map.find(std::string_view(t.at(i++)))->second);
-}
 
 }  // namespace
 
-BENCHMARK(BM_CacheHit);
-BENCHMARK(BM_MapLookup);
-BENCHMARK(BM_SetImageFromCache);
-BENCHMARK(BM_MapLookupAndSetImage);
+int main() {
+    Thumbnails t;
+    bench::compare("image_loader.cache_hit", kLimit, kRounds,
+                   {"ImageCache::imageForKey", [&] {
+                        return bench::secondsEach(kLookups, [&](long i) {
+                            benchmark::DoNotOptimize(t.loader.cache().imageForKey(t.at(i)));
+                        });
+                    }},
+                   {"unordered_map lookup", [&] {
+                        return bench::secondsEach(kLookups, [&](long i) {
+                            std::shared_ptr<const ui::Image> image = t.lookUp(i);
+                            benchmark::DoNotOptimize(image);
+                        });
+                    }});
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    // Keeps each benchmark's time per iteration, to print the pairs' ratios after the table.
-    class Collector : public benchmark::ConsoleReporter {
-    public:
-        std::map<std::string, double> nanoseconds;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& run : runs) nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    } collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    const std::pair<const char*, const char*> pairs[] = {{"BM_CacheHit", "BM_MapLookup"},
-                                                         {"BM_SetImageFromCache", "BM_MapLookupAndSetImage"}};
-    for (const auto& [ours, peer] : pairs)
-        if (collector.nanoseconds[ours] > 0 && collector.nanoseconds[peer] > 0)
-            std::printf("image_loader %s %.1f ns, %s %.1f ns: ratio %.2f\n", ours, collector.nanoseconds[ours],
-                        peer, collector.nanoseconds[peer], collector.nanoseconds[ours] / collector.nanoseconds[peer]);
-    benchmark::Shutdown();
-    return 0;
+    auto view = ui::ImageView::create();
+    bench::compare("image_loader.set_image_from_cache", kLimit, kRounds,
+                   {"ImageLoader::setImage",
+                    [&] { return bench::secondsEach(kLookups, [&](long i) { t.loader.setImage(view, t.at(i)); }); }},
+                   {"lookup and ImageView::setImage",
+                    [&] { return bench::secondsEach(kLookups, [&](long i) { view->setImage(t.lookUp(i)); }); }});
+
+    // Either would make the figures those of something else.
+    if (t.loader.cache().count() != kAddresses || t.loader.loadsInFlight() != 0) {
+        std::fprintf(stderr, "image_loader: a lookup missed the cache; the figures above do not hold\n");
+        return 1;
+    }
+    return bench::exitStatus();
 }

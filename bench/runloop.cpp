@@ -1,6 +1,7 @@
 // The run loop against bare Asio doing the same work in the same run: a million timers scheduled and
 // fired, a million delayed calls, and a million tasks posted from other threads.
 #include "bench/support/Compare.h"
+#include "bench/support/Timing.h"
 
 #include <utility>  // before Asio with g++ 12 and C++20
 
@@ -10,11 +11,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <functional>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -23,9 +21,11 @@ namespace {
 
 constexpr int kCount = 1'000'000;
 constexpr int kPosters = 4;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+constexpr double kLimit = 2;  // within twice the bare figure
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::secondsSince;
 
 // Delays spread over the first millisecond in a fixed pseudo-random order, so the heaps do real work.
 std::vector<double> makeDelays() {
@@ -38,8 +38,6 @@ std::vector<double> makeDelays() {
     return delays;
 }
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
 // Schedules one entry per delay with `schedule(loop, delay, fired)` and runs the loop until all have fired.
 template <typename Schedule>
 double loopSchedules(const std::vector<double>& delays, const Schedule& schedule) {
@@ -48,7 +46,7 @@ double loopSchedules(const std::vector<double>& delays, const Schedule& schedule
     const auto start = Clock::now();
     for (double d : delays) schedule(loop, d, fired);
     loop.run();
-    return seconds(start);
+    return secondsSince(start);
 }
 
 double loopTimers(const std::vector<double>& delays) {
@@ -74,8 +72,9 @@ double asioTimers(const std::vector<double>& delays) {
         timers.back().async_wait([&](boost::system::error_code) { ++fired; });
     }
     io.run();
-    timers.clear();
-    return seconds(start);
+    const double elapsed = secondsSince(start);
+    timers.clear();  // outside the time, as the run loop's own teardown is
+    return elapsed;
 }
 
 // Posts kCount tasks from kPosters threads with `postOne` while `run` runs the receiving loop.
@@ -91,7 +90,7 @@ double postFromThreads(const PostOne& postOne, const Run& run) {
         });
     go.arrive_and_wait();
     run();
-    const double elapsed = seconds(start);
+    const double elapsed = secondsSince(start);
     for (std::thread& t : posters) t.join();
     return elapsed;
 }
@@ -110,17 +109,16 @@ double asioPosts() {
                            [&] { io.run(); });
 }
 
-void compare(const char* what, const std::function<double()>& ours, const std::function<double()>& peer) {
-    bench::compare(what, "run loop", "asio", kRounds, ours, peer);
+void compare(const char* name, std::function<double()> ours, std::function<double()> peer) {
+    bench::compare(name, kLimit, kRounds, {"run loop", std::move(ours)}, {"asio", std::move(peer)});
 }
 
 }  // namespace
 
 int main() {
     const std::vector<double> delays = makeDelays();
-    compare("1M timers scheduled and fired", [&] { return loopTimers(delays); }, [&] { return asioTimers(delays); });
-    compare("1M delayed calls scheduled and run", [&] { return loopDelayedCalls(delays); },
-            [&] { return asioTimers(delays); });
-    compare("1M tasks posted from 4 threads", loopPosts, asioPosts);
-    return 0;
+    compare("runloop.timers", [&] { return loopTimers(delays); }, [&] { return asioTimers(delays); });
+    compare("runloop.delayed_calls", [&] { return loopDelayedCalls(delays); }, [&] { return asioTimers(delays); });
+    compare("runloop.posts", loopPosts, asioPosts);
+    return bench::exitStatus();
 }

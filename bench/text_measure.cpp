@@ -1,8 +1,12 @@
 // Text measuring as the tile height rule uses it: one title per item in "HelveticaNeue" 10, word wrap,
-// 140 points wide, unbounded height. Font::measure against the peer: a Pango context and layout made afresh
-// for every measurement from the default font map, with the same font options.
-//   Distinct: every title new (a first layout of many items); Font::measure's cache never hits.
-//   Repeated: one page of 35 titles measured again and again (a reload or rotation lays every tile out again).
+// 140 points wide, unbounded height. Font::measure against the peer: Pango alone laying out the title on one
+// context and layout kept for every measurement, as Font::measure keeps its own, with the same font options.
+//   new titles:  every title new (a first layout of many items); Font::measure's cache never hits.
+//   page again:  one page of 35 titles measured again and again (a reload or rotation lays every tile out
+//                again), where Font::measure answers from its cache and Pango lays each out anew.
+
+#include "bench/support/Compare.h"
+#include "bench/support/Timing.h"
 
 #include "platform/ui/Font.h"
 
@@ -10,12 +14,14 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr long kMeasurements = 1000;  // in a round
+constexpr int kRounds = 11;
+constexpr double kLimit = 2;
 
 std::vector<std::string> makeTitles(std::size_t count) {
     static const char* const words[] = {"Sunset", "over", "the", "harbour", "how", "to", "fold", "a", "paper",
@@ -36,85 +42,87 @@ std::vector<std::string> makeTitles(std::size_t count) {
     return titles;
 }
 
-const std::vector<std::string>& distinctTitles() {
-    static const auto t = makeTitles(8192);  // far more than Font::measure keeps
-    return t;
-}
-
-const std::vector<std::string>& pageTitles() {
-    static const auto t = makeTitles(35);
-    return t;
-}
-
-void measureOurs(benchmark::State& state, const std::vector<std::string>& titles) {
-    ui::Font font = ui::Font::named("HelveticaNeue", 10);
-    std::size_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            font.measure(titles[i++ % titles.size()], {140, ui::Font::unbounded}, ui::LineBreakMode::WordWrap));
-}
-
-void measureFresh(benchmark::State& state, const std::vector<std::string>& titles) {
-    ui::Font::initializeFontSystem();
-    PangoFontMap* map = pango_cairo_font_map_get_default();
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, "HelveticaNeue");
-    pango_font_description_set_absolute_size(desc, 10 * PANGO_SCALE);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const std::string& title = titles[i++ % titles.size()];
-        PangoContext* context = pango_font_map_create_context(map);
-        pango_cairo_context_set_font_options(context, options);
-        pango_context_set_round_glyph_positions(context, FALSE);
-        PangoLayout* layout = pango_layout_new(context);
-        pango_layout_set_font_description(layout, desc);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_width(layout, 140 * PANGO_SCALE);
-        pango_layout_set_text(layout, title.data(), static_cast<int>(title.size()));
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        benchmark::DoNotOptimize(std::ceil(logical.height / double(PANGO_SCALE)));
-        g_object_unref(layout);
-        g_object_unref(context);
+// Measures titles in turn, carrying on where the last round stopped: with far more titles than Font::measure
+// keeps, a title comes back only long after the cache has forgotten it.
+class Titles {
+public:
+    explicit Titles(std::size_t count) : titles_(makeTitles(count)) {}
+    template <typename Measure>
+    double round(const Measure& measure) {
+        return bench::secondsEach(kMeasurements, [&](long) { measure(titles_[next_++ % titles_.size()]); });
     }
-    cairo_font_options_destroy(options);
-    pango_font_description_free(desc);
-}
 
-void BM_Measure_Distinct(benchmark::State& s) { measureOurs(s, distinctTitles()); }
-void BM_FreshLayout_Distinct(benchmark::State& s) { measureFresh(s, distinctTitles()); }
-void BM_Measure_Repeated(benchmark::State& s) { measureOurs(s, pageTitles()); }
-void BM_FreshLayout_Repeated(benchmark::State& s) { measureFresh(s, pageTitles()); }
+private:
+    std::vector<std::string> titles_;
+    std::size_t next_ = 0;
+};
+
+// The peer: a context and layout of its own, set up as Font::measure's thread engine sets up its own.
+class PangoAlone {
+public:
+    PangoAlone() {
+        ui::Font::initializeFontSystem();
+        fontMap_ = pango_cairo_font_map_new();
+        context_ = pango_font_map_create_context(fontMap_);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context_, options);
+        cairo_font_options_destroy(options);
+        pango_cairo_context_set_resolution(context_, 72);
+        pango_context_set_round_glyph_positions(context_, FALSE);
+        layout_ = pango_layout_new(context_);
+        PangoFontDescription* description = pango_font_description_new();
+        pango_font_description_set_family(description, "HelveticaNeue");
+        pango_font_description_set_absolute_size(description, 10 * PANGO_SCALE);
+        pango_layout_set_font_description(layout_, description);
+        pango_font_description_free(description);
+        pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_width(layout_, 140 * PANGO_SCALE);
+    }
+    ~PangoAlone() {
+        g_object_unref(layout_);
+        g_object_unref(context_);
+        g_object_unref(fontMap_);
+    }
+    PangoAlone(const PangoAlone&) = delete;
+    PangoAlone& operator=(const PangoAlone&) = delete;
+
+    double height(const std::string& title) const {
+        pango_layout_set_text(layout_, title.data(), static_cast<int>(title.size()));
+        PangoRectangle logical;
+        pango_layout_get_extents(layout_, nullptr, &logical);
+        return std::ceil(logical.height / double(PANGO_SCALE));
+    }
+
+private:
+    PangoFontMap* fontMap_ = nullptr;
+    PangoContext* context_ = nullptr;
+    PangoLayout* layout_ = nullptr;
+};
+
+void compare(const char* name, std::size_t titleCount) {
+    const ui::Font font = ui::Font::named("HelveticaNeue", 10);
+    const PangoAlone pango;
+    Titles ours(titleCount), peer(titleCount);
+    bench::compare(name, kLimit, kRounds,
+                   {"Font::measure", [&] {
+                        return ours.round([&](const std::string& title) {
+                            benchmark::DoNotOptimize(
+                                font.measure(title, {140, ui::Font::unbounded}, ui::LineBreakMode::WordWrap));
+                        });
+                    }},
+                   {"Pango alone", [&] {
+                        return peer.round(
+                            [&](const std::string& title) { benchmark::DoNotOptimize(pango.height(title)); });
+                    }});
+}
 
 }  // namespace
 
-BENCHMARK(BM_Measure_Distinct);
-BENCHMARK(BM_FreshLayout_Distinct);
-BENCHMARK(BM_Measure_Repeated);
-BENCHMARK(BM_FreshLayout_Repeated);
-
-// After the usual table: microseconds per measurement and the ratio to the peer, both from this run.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    struct Reporter : benchmark::ConsoleReporter {
-        std::map<std::string, double> ns;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& r : runs)
-                if (r.run_type == Run::RT_Iteration) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    } reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* kind : {"Distinct", "Repeated"}) {
-        double ours = reporter.ns[std::string("BM_Measure_") + kind];
-        double peer = reporter.ns[std::string("BM_FreshLayout_") + kind];
-        if (ours > 0 && peer > 0)
-            std::printf("text_measure %s: Font::measure %.2f us, fresh layout %.2f us, %.2fx as fast\n", kind,
-                        ours / 1000, peer / 1000, peer / ours);
-    }
-    benchmark::Shutdown();
-    return 0;
+int main() {
+    compare("text_measure.new_titles", 16384);  // far more than Font::measure keeps
+    compare("text_measure.page_again", 35);
+    return bench::exitStatus();
 }

@@ -1,14 +1,19 @@
 // The web view from an answer's last byte to its first frame, and the main thread's longest stall while it
-// loads, for a catalogue video page and a generated 1 MB article; the peer is litehtml alone parsing and
-// laying out the same page with the same container, measured in the same run.
+// loads, for a catalogue video page and a generated 1 MB article. The peer of the first is litehtml alone on
+// the calling thread doing the same work with the same container: parsing and laying out the page,
+// recording what it draws and drawing the first screenful; the longest stall must stay under a frame.
+#include "bench/support/Compare.h"
+#include "bench/support/Timing.h"
+
 #include <utility>  // before Asio with g++ 12 and C++20
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
-#include "platform/web/detail/WebContainer.h"
+#include "platform/web/detail/DisplayList.h"
 #include "platform/web/detail/PageEngine.h"
+#include "platform/web/detail/WebContainer.h"
 #include "platform/web/detail/WebImageStore.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ScrollView.h"
@@ -18,6 +23,7 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
+#include <cairo.h>
 #include <curl/curl.h>
 #include <sys/socket.h>
 
@@ -25,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,11 +42,12 @@ namespace {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
-constexpr double kFrameMs = 1000.0 / 60;
+constexpr double kFrame = 0.016;  // the longest stall's goal
+constexpr double kLimit = 2;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Serves one page to every request, a thread per connection, and notes when the last byte of each answer
 // went out.
@@ -150,9 +158,9 @@ struct Notices : web::WebViewDelegate {
 };
 
 struct Run {
-    double toFirstFrameMs = 0;
-    double longestStallMs = 0;
-    double frameMs = 0;
+    double toFirstFrame = 0;
+    double longestStall = 0;
+    double frame = 0;
 };
 
 // One load in a phone-sized web view: the main run loop's longest gap between 1 ms heartbeats while the
@@ -178,60 +186,69 @@ Run loadOnce(OnePageServer& server) {
         scroll.subviews().front()->draw(frame, {offset, {320, 480}});
         frame.restore();
         const auto end = Clock::now();
-        run.frameMs = ms(end - start);
-        run.toFirstFrameMs = ms(end - server.lastByte());
+        run.frame = seconds(end - start);
+        run.toFirstFrame = seconds(end - server.lastByte());
         done = true;
     };
 
     auto last = Clock::now();
     auto heartbeat = loop.scheduleTimer(0.001, true, [&](core::Timer&) {
         const auto now = Clock::now();
-        run.longestStallMs = std::max(run.longestStallMs, ms(now - last));
+        run.longestStall = std::max(run.longestStall, seconds(now - last));
         last = now;
     });
     webView->loadRequest({server.url()});
     loop.runUntil([&] { return done; }, 60);
     const auto now = Clock::now();
-    run.longestStallMs = std::max(run.longestStallMs, ms(now - last));
+    run.longestStall = std::max(run.longestStall, seconds(now - last));
     heartbeat->invalidate();
     return run;
 }
 
-// The peer: litehtml parsing and laying out the page on the calling thread with the same container.
-double litehtmlAlone(const std::string& html) {
+// The peer: litehtml parsing and laying out the page on the calling thread with the same container, then
+// recording what it draws and drawing the part a phone-sized view shows, as the first frame does.
+double litehtmlAlone(const std::string& html, ui::GraphicsContext& frame) {
     auto images = std::make_shared<web::detail::WebImageStore>();
     const auto start = Clock::now();
-    web::detail::WebContainer container({"http://127.0.0.1/page.html", false, images, std::make_shared<std::atomic<bool>>(false)});
+    web::detail::WebContainer container(
+        {"http://127.0.0.1/page.html", false, images, std::make_shared<std::atomic<bool>>(false)});
     litehtml::context context;
     context.load_master_stylesheet(web::detail::PageEngine::userAgentStyleSheet().c_str());
     auto document = litehtml::document::createFromUTF8(html.c_str(), &container, &context);
+    container.setViewport(320, 480);
     document->render(320);
-    const double elapsed = ms(Clock::now() - start);
+    web::detail::DisplayList list;
+    container.beginRecording(list);
+    document->draw(reinterpret_cast<litehtml::uint_ptr>(&list), 0, 0, nullptr);
+    container.endRecording();
+    list.finish();
+    frame.clear(ui::Color::whiteColor());
+    list.draw(frame.cairo(), {0, 0, 320, 480}, *images);
+    cairo_surface_flush(frame.surface());
+    const double elapsed = bench::secondsSince(start);
     document.reset();
     return elapsed;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
+// Loads and the peer take turns; one load gives both the time to its first frame and its longest stall.
 void measure(const char* name, const std::string& html, int rounds) {
     OnePageServer server(html);
     loadOnce(server);  // warm: fonts, connections
-    std::vector<double> toFrame, stall, frame, peer;
+    ui::GraphicsContext frame({320, 480}, 2);
+    bench::Samples toFrame{"last byte to first frame", {}}, stall{"longest main-thread stall", {}},
+        peer{"litehtml alone", {}};
+    std::vector<double> drawn;
     for (int i = 0; i < rounds; ++i) {
         const Run run = loadOnce(server);
-        toFrame.push_back(run.toFirstFrameMs);
-        stall.push_back(run.longestStallMs);
-        frame.push_back(run.frameMs);
-        peer.push_back(litehtmlAlone(html));
+        toFrame.seconds.push_back(run.toFirstFrame);
+        stall.seconds.push_back(run.longestStall);
+        drawn.push_back(run.frame);
+        peer.seconds.push_back(litehtmlAlone(html, frame));
     }
-    const double toFrameMs = median(toFrame), stallMs = median(stall), frameMs = median(frame), peerMs = median(peer);
-    std::printf("%-22s %8.1f KB  last byte to first frame %7.1f ms (litehtml alone %7.1f ms, ratio %.2f)\n", name,
-                html.size() / 1024.0, toFrameMs, peerMs, toFrameMs / peerMs);
-    std::printf("%-22s %11s  longest main-thread stall %6.2f ms (%.2f of a %.1f ms frame; first frame drawn in %.2f ms)\n",
-                "", "", stallMs, stallMs / kFrameMs, kFrameMs, frameMs);
+    std::printf("%s: %.1f KB, the first frame drawn in %s\n", name, html.size() / 1024.0,
+                bench::duration(bench::median(drawn)).c_str());
+    bench::report(std::string(name) + "_first_frame", kLimit, toFrame, peer);
+    bench::report(std::string(name) + "_stall", 1, stall, bench::Budget{"a frame", kFrame});
 }
 
 }  // namespace
@@ -241,8 +258,8 @@ int main() {
     catalogue.start(0);
     const std::string videoPage = fetch(catalogue.baseUrl() + "/scripts/viewVid.php?q=1001");
     catalogue.stop();
-    std::printf("Medians of the rounds; a phone-sized view (320 by 480 points), pages scaled to fit.\n");
-    measure("catalogue video page", videoPage, 15);
-    measure("1 MB article", article(1024 * 1024), 5);
-    return 0;
+    std::printf("web_view: a phone-sized view (320 by 480 points), pages scaled to fit\n");
+    measure("web_view.video_page", videoPage, 15);
+    measure("web_view.article_1mb", article(1024 * 1024), 5);
+    return bench::exitStatus();
 }

@@ -322,12 +322,15 @@ void RunLoop::advance(TimeInterval seconds) {
     if (!d.manual) throw std::logic_error("RunLoop::advance moves a manual clock only: call useManualClock() first");
     ManualClock& clock = *d.manual;
     const TimeInterval end = clock.now() + std::max(0.0, seconds);
+    // Steps that add up to a deadline may sum to a rounding error short of it; a nanosecond covers that at
+    // any uptime and is far below every interval the program uses.
+    constexpr TimeInterval kRoundingSlack = 1e-9;
     const auto never = [] { return false; };
     for (;;) {
         d.io.poll();
         d.runPosted(never);
         const Impl::Entry* e = d.top();
-        if (e && e->deadline <= end) {
+        if (e && e->deadline <= end + kRoundingSlack) {
             // Each callback sees its own deadline as now.
             clock.set(std::max(clock.now(), e->deadline));
             d.fire(d.popTop());

@@ -72,7 +72,7 @@ bool Font::isBold() const { return data_->metrics().bold; }
 
 Size Font::measure(std::string_view text, Size constraint, LineBreakMode mode, int numberOfLines) const {
     // Fonts live for the process (see fontData), so their address is a stable key.
-    thread_local detail::MeasureCache cache;
+    thread_local detail::MeasureCache cache(kMeasurementsKept);
     std::string cut;
     std::string_view shown = detail::shownText(text, mode, cut);
     detail::MeasureCache::Key key{data_.get(), std::string(shown), constraint.width, constraint.height, mode,

@@ -60,6 +60,9 @@ public:
     Size measure(std::string_view text, Size constraint, LineBreakMode mode, int numberOfLines = 0) const;
     // One unwrapped line of each paragraph, no width limit.
     Size measure(std::string_view text) const;
+    // measure() keeps this many of its results on each thread (a few pages of titles), and forgets the least
+    // recently used when it must keep one more.
+    static constexpr std::size_t kMeasurementsKept = 1024;
 
     const detail::FontData& data() const { return *data_; }
     friend bool operator==(const Font& a, const Font& b);

@@ -259,3 +259,18 @@ TEST(MainRunLoop, CancelAllStartsItClean) {
 }
 
 }  // namespace
+
+// Steps that add up to a deadline may fall a rounding error short of it: the clock's time is whatever the
+// machine's uptime was, and at 1778 s three steps of 0.1 s sum to less than 0.1 + 0.2.
+TEST(RunLoopManualClock, StepsThatAddUpToADeadlineFireIt) {
+    for (double start : {1000.0, 1778.0, 1956.3, 86400.7, 1e6 + 0.1}) {
+        core::RunLoop loop{std::make_shared<core::ManualClock>(start)};
+        loop.useManualClock();
+        bool fired = false;
+        loop.advance(0.1);
+        loop.scheduleTimer(0.2, false, [&](core::Timer&) { fired = true; });
+        loop.advance(0.1);
+        loop.advance(0.1);
+        EXPECT_TRUE(fired) << "starting at " << start;
+    }
+}

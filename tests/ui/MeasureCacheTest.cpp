@@ -44,7 +44,7 @@ TEST(MeasureCache, DropsTheLeastRecentlyUsedWhenFull) {
 }
 
 TEST(MeasureCache, KeepsTheLatestSizeOfAKey) {
-    MeasureCache cache;
+    MeasureCache cache(8);
     cache.insert(key("a"), {10, 12});
     cache.insert(key("a"), {11, 12});
     ASSERT_NE(cache.find(key("a")), nullptr);

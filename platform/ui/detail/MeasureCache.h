@@ -25,9 +25,7 @@ public:
         int lines;
         bool operator==(const Key&) const = default;
     };
-    static constexpr std::size_t kCapacity = 1024;  // a few pages of titles
-
-    explicit MeasureCache(std::size_t capacity = kCapacity) : capacity_(capacity) {}
+    explicit MeasureCache(std::size_t capacity) : capacity_(capacity) {}
 
     // A hit becomes the most recently used.
     const Size* find(const Key& key);

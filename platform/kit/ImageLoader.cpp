@@ -1,5 +1,6 @@
 #include "platform/kit/ImageLoader.h"
 
+#include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
 #include "platform/net/HttpRequest.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -22,6 +24,30 @@ namespace {
 using ViewRef = std::weak_ptr<ui::ImageView>;
 
 bool sameView(const ViewRef& a, const ViewRef& b) { return !a.owner_before(b) && !b.owner_before(a); }
+
+bool scalesItsImage(ui::ContentMode mode) {
+    return mode == ui::ContentMode::ScaleToFill || mode == ui::ContentMode::ScaleAspectFit ||
+           mode == ui::ContentMode::ScaleAspectFill || mode == ui::ContentMode::Redraw;
+}
+
+// The box in pixels that covers what every waiting view draws. Main thread: it reads the views and the device.
+ui::ImageLimits limitsFor(const std::vector<ViewRef>& views) {
+    const ui::ImageLimits screen = ui::ImageLimits::screen(ImageLoader::kMaxDecodeBytes);
+    const double scale = core::Device::current().mainScreenScale();
+    ui::ImageLimits limits{0, 0, ImageLoader::kMaxDecodeBytes};
+    for (const ViewRef& waiting : views) {
+        auto view = waiting.lock();
+        if (!view) continue;
+        if (!scalesItsImage(view->contentMode())) return {0, 0, ImageLoader::kMaxDecodeBytes};
+        const ui::Size size = view->bounds().size;
+        const bool sized = size.width > 0 && size.height > 0;
+        limits.drawnWidth = std::max(limits.drawnWidth,
+                                     sized ? static_cast<int>(std::ceil(size.width * scale)) : screen.drawnWidth);
+        limits.drawnHeight = std::max(limits.drawnHeight,
+                                      sized ? static_cast<int>(std::ceil(size.height * scale)) : screen.drawnHeight);
+    }
+    return limits;
+}
 
 }  // namespace
 
@@ -105,8 +131,8 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
         }
         // The worker touches neither the loader nor the fetch: it only decodes and posts the outcome back.
         decoders.submit([loop = &mainLoop, loader = weak_from_this(), url = fetch.url, id = fetch.id,
-                         bytes = request.responseData()] {
-            std::shared_ptr<const ui::Image> image = ui::Image::fromData(bytes, kMaxDecodedPixelSize);
+                         bytes = request.responseData(), limits = limitsFor(fetch.views)] {
+            std::shared_ptr<const ui::Image> image = ui::Image::fromData(bytes, limits);
             loop->post([loader, url, id, image = std::move(image)] {
                 if (auto self = loader.lock()) self->decoded(url, id, image);
             });

@@ -6,6 +6,7 @@ struct Point;
 struct Size;
 struct Rect;
 struct EdgeInsets;
+struct ImageLimits;
 struct Color;
 struct Shadow;
 struct TextStyle;

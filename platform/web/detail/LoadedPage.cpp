@@ -72,8 +72,9 @@ void LoadedPage::imageFetched(const std::string& url, WebFetchResult& result) {
         notify();
         return;
     }
-    decoders().submit([weak = weak_from_this(), url, bytes = std::move(result.body)] {
-        auto image = WebImageDecoder::decode(bytes);
+    decoders().submit([weak = weak_from_this(), url, bytes = std::move(result.body), images = images_,
+                       limits = WebImageDecoder::limits()] {
+        auto image = WebImageDecoder::decode(bytes, limits, *images);
         core::RunLoop::main().post([weak, url, image = std::move(image)]() mutable {
             if (auto self = weak.lock()) self->imageDecoded(url, std::move(image));
         });

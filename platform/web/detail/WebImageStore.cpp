@@ -2,6 +2,8 @@
 
 #include "platform/ui/Image.h"
 
+#include <algorithm>
+
 namespace web::detail {
 
 bool WebImageStore::request(const std::string& url) {
@@ -10,6 +12,23 @@ bool WebImageStore::request(const std::string& url) {
     if (requested_.size() >= kMaxImages) return false;
     requested_.emplace(url, false);
     return true;
+}
+
+bool WebImageStore::reserve(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    if (bytes > kMaxImageBytes - reservedBytes_) return false;
+    reservedBytes_ += bytes;
+    return true;
+}
+
+void WebImageStore::release(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    reservedBytes_ -= std::min(bytes, reservedBytes_);
+}
+
+std::size_t WebImageStore::reservedBytes() const {
+    std::lock_guard lock(mutex_);
+    return reservedBytes_;
 }
 
 std::vector<std::string> WebImageStore::takeRequests() {

@@ -10,6 +10,8 @@
 #include "platform/core/WorkerPool.h"
 #include "platform/ui/Image.h"
 
+#include <algorithm>
+
 namespace web::detail {
 
 namespace {
@@ -56,7 +58,7 @@ void LoadedPage::stop() {
 void LoadedPage::fetchImages() {
     if (stopped_) return;
     std::weak_ptr<LoadedPage> weak = weak_from_this();
-    for (std::string& url : images_->takeRequests()) {
+    for (std::string& url : images_->takeRequests(static_cast<std::size_t>(std::max(kImagesAtOnce - fetching_, 0)))) {
         ++fetching_;
         fetches_.push_back(WebFetch::start(url, {kMaxImageBytes, kImageTimeOutSeconds, true}, core::RunLoop::main(),
                                            [weak, url](WebFetchResult& result) {
@@ -69,6 +71,7 @@ void LoadedPage::imageFetched(const std::string& url, WebFetchResult& result) {
     if (result.error || result.statusCode >= 400 || stopped_) {
         --fetching_;
         images_->put(url, nullptr);  // a missing image stays missing: the page lays out without it
+        fetchImages();
         notify();
         return;
     }
@@ -87,6 +90,7 @@ void LoadedPage::imageDecoded(const std::string& url, std::shared_ptr<const ui::
     images_->put(url, std::move(image));
     // Its size may move everything after it.
     if (shown) layout(width_, height_);
+    fetchImages();
     notify();
 }
 

@@ -31,11 +31,12 @@ std::size_t WebImageStore::reservedBytes() const {
     return reservedBytes_;
 }
 
-std::vector<std::string> WebImageStore::takeRequests() {
+std::vector<std::string> WebImageStore::takeRequests(std::size_t most) {
     std::lock_guard lock(mutex_);
     std::vector<std::string> urls;
     for (auto& [url, taken] : requested_) {
         if (taken) continue;
+        if (urls.size() == most) break;
         taken = true;
         urls.push_back(url);
     }

@@ -28,8 +28,8 @@ public:
 
     // The parsing thread: the page wants this image. False once the limit is reached.
     bool request(const std::string& url);
-    // Asked for and not yet handed to a fetch; each address comes out once.
-    std::vector<std::string> takeRequests();
+    // Asked for and not yet handed to a fetch, at most `most` of them; each address comes out once.
+    std::vector<std::string> takeRequests(std::size_t most = kMaxImages);
 
     // The image arrived (nullptr: it failed or does not decode, and stays missing).
     void put(const std::string& url, std::shared_ptr<const ui::Image> image);

@@ -35,9 +35,11 @@ ui::ImageLimits limitsFor(const std::vector<ViewRef>& views) {
     const ui::ImageLimits screen = ui::ImageLimits::screen(ImageLoader::kMaxDecodeBytes);
     const double scale = core::Device::current().mainScreenScale();
     ui::ImageLimits limits{0, 0, ImageLoader::kMaxDecodeBytes};
+    bool anyView = false;
     for (const ViewRef& waiting : views) {
         auto view = waiting.lock();
         if (!view) continue;
+        anyView = true;
         if (!scalesItsImage(view->contentMode())) return {0, 0, ImageLoader::kMaxDecodeBytes};
         const ui::Size size = view->bounds().size;
         const bool sized = size.width > 0 && size.height > 0;
@@ -46,7 +48,7 @@ ui::ImageLimits limitsFor(const std::vector<ViewRef>& views) {
         limits.drawnHeight = std::max(limits.drawnHeight,
                                       sized ? static_cast<int>(std::ceil(size.height * scale)) : screen.drawnHeight);
     }
-    return limits;
+    return anyView ? limits : screen;  // kept for the next view to ask
 }
 
 }  // namespace

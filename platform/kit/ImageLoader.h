@@ -22,8 +22,9 @@ public:
     // Decoding runs on this many threads, however many images are asked for.
     static constexpr unsigned kDecodeThreads = 2;
     // An image decodes at the size its views draw it: their bounds at the screen's scale (the screen's longer
-    // side both ways while a view has no size yet, and its own size for a view that does not scale it). A decode
-    // that would take more memory than this (judged from the header) is a failed load.
+    // side both ways while a view has no size yet, and its own size for a view that does not scale it), and is
+    // kept in the cache at that size. A decode that would take more memory than this (judged from the header)
+    // is a failed load.
     static constexpr std::size_t kMaxDecodeBytes = 64u << 20;
 
     // The process's loader, made on first use.

@@ -228,6 +228,10 @@ TEST(ImageDecoding, TheHeaderDecidesWhatADecodeMayCost) {
     for (std::size_t i = 0; i < photoPixels.size(); i += 3) photoPixels[i] = std::uint8_t(i / 3);
     const Bytes progressivePhoto = encodeJpeg(2000, 1500, photoPixels, false, 80, TJFLAG_PROGRESSIVE);
     photoPixels = {};
+    Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};  // a keyword, then zlib's method
+    const Bytes packed = deflatedRun('a', 200);
+    text.insert(text.end(), packed.begin(), packed.end());
+    const Bytes textBomb = withChunk(solidPng(4, 4, 1, 2, 3), "zTXt", text);
     // Refused by the header before any pixel memory; broken once its data runs out; decoded this wide.
     enum class Outcome { Refused, Broken, Decoded };
     struct Case {
@@ -247,6 +251,8 @@ TEST(ImageDecoding, TheHeaderDecidesWhatADecodeMayCost) {
          thumbnail, Outcome::Refused, 0, 2 * MB},
         {"an interlaced 2048 x 2048 png as a thumbnail", largeSolidPng(2048, 2048, 255, 255, 255, 255, true),
          thumbnail, Outcome::Decoded, 300, 24 * MB},
+        // Metadata is never held past a few megabytes, however far it would inflate.
+        {"a png whose text inflates to 200 MB", textBomb, whole, Outcome::Broken, 0, 16 * MB},
         // Before: about 1.5 GB of coefficients for each decode of a kilobyte.
         {"a progressive jpeg declaring 16384 x 16384", declaringSize(solidJpeg(16, 16, 1, 2, 3, true), 16384, 16384),
          whole, Outcome::Refused, 0, 2 * MB},

@@ -132,6 +132,38 @@ inline Bytes largeSolidPng(std::uint32_t w, std::uint32_t h, std::uint8_t r, std
     return png;
 }
 
+// zlib's stream of `megabytes` MB of one byte: a few hundred bytes a megabyte.
+inline Bytes deflatedRun(std::uint8_t byte, std::size_t megabytes) {
+    Bytes run(1 << 20, byte), out, buffer(1 << 16);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_RLE);
+    for (std::size_t i = 0; i < megabytes; ++i) {
+        z.next_in = run.data();
+        z.avail_in = static_cast<uInt>(run.size());
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&z, i + 1 == megabytes ? Z_FINISH : Z_NO_FLUSH);
+            out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// The PNG with one more chunk right after its header.
+inline Bytes withChunk(Bytes png, const char* type, const Bytes& data) {
+    Bytes chunk;
+    for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<std::uint8_t>(data.size() >> s));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    const auto crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+    for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<std::uint8_t>(crc >> s));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // the signature and IHDR
+    return png;
+}
+
 // An RGB JPEG of `rgb` (three bytes a pixel); CMYK input when `cmyk` (four bytes a pixel).
 inline Bytes encodeJpeg(int w, int h, const Bytes& pixels, bool cmyk = false, int quality = 95, int flags = 0) {
     tjhandle tj = tjInitCompress();

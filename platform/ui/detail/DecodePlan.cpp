@@ -3,6 +3,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLimits.h"
 #include "platform/ui/detail/AreaReducer.h"
+#include "platform/ui/detail/PngDecoder.h"
 
 #include <turbojpeg.h>
 
@@ -13,7 +14,7 @@ namespace ui::detail {
 
 namespace {
 
-// The decoders' own state: zlib's window, libspng's context and chunk cache, libjpeg's tables.
+// The decoders' own state: zlib's window, libspng's context, libjpeg's tables.
 constexpr std::size_t decoderBytes = 2u << 20;
 // A JPEG is decoded a band of rows at a time: a few rows of every component on the way to the output.
 constexpr std::size_t jpegBandBytesPerColumn = 128;
@@ -67,7 +68,7 @@ std::optional<DecodePlan> DecodePlan::make(std::span<const std::uint8_t> bytes, 
         plan.reduce = plan.width < w || plan.height < h;
         plan.scaledWidth = w;
         plan.scaledHeight = h;
-        plan.bytes += 2 * (header->rowBytes + 1) + pixels(plan.width, plan.height);
+        plan.bytes += 2 * pngMetadataLimit + 2 * (header->rowBytes + 1) + pixels(plan.width, plan.height);
         // An interlaced image is whole only after its last pass, so it is decoded whole before it is reduced.
         if (plan.reduce)
             plan.bytes += AreaReducer::bytesFor(w, plan.width) + (header->interlaced ? pixels(w, h) : pixels(w, 1));

@@ -15,11 +15,6 @@ namespace ui::detail {
 
 namespace {
 
-// Metadata chunks (text, ICC profiles) are skipped past these sizes instead of being held in memory; the cache
-// limit is part of what a decode plan counts as the decoder's own.
-constexpr std::size_t chunkLimit = 16u << 20;
-constexpr std::size_t chunkCacheLimit = 1u << 20;
-
 std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) { return static_cast<std::uint8_t>((c * a + 127) / 255); }
 
 // RGBA bytes (straight alpha) to native-endian premultiplied ARGB32, in place.
@@ -39,7 +34,7 @@ Context open(std::span<const std::uint8_t> bytes, const DecodePlan& plan) {
     Context ctx(spng_ctx_new(0), spng_ctx_free);
     if (!ctx) return ctx;
     spng_set_image_limits(ctx.get(), Image::maxDimension, Image::maxDimension);
-    spng_set_chunk_limits(ctx.get(), chunkLimit, chunkCacheLimit);
+    spng_set_chunk_limits(ctx.get(), pngMetadataLimit, pngMetadataLimit);
     spng_ihdr ihdr;
     // The header libspng reads must be the one the plan was made from.
     if (spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0 || spng_get_ihdr(ctx.get(), &ihdr) != 0 ||

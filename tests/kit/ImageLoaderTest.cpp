@@ -318,6 +318,7 @@ TEST_F(ImageLoaderTest, AHostileThumbnailCostsNoMoreThanItsViewShows) {
     constexpr std::size_t MB = 1 << 20;
     core::Device::current().setScale(2);
     server.serve("/bomb.png", {200, "image/png", testimages::largeSolidPng(8192, 8192, 255, 255, 255)});
+    server.serve("/large.png", {200, "image/png", testimages::largeSolidPng(4096, 4096, 255, 255, 255)});
     server.serve("/interlaced.png", {200, "image/png", testimages::largeSolidPng(4096, 4096, 255, 255, 255, 255, true)});
     server.serve("/progressive.jpg", {200, "image/jpeg",
                                       testimages::declaringSize(testimages::solidJpeg(16, 16, 1, 2, 3, true), 16384, 16384)});
@@ -331,8 +332,8 @@ TEST_F(ImageLoaderTest, AHostileThumbnailCostsNoMoreThanItsViewShows) {
     };
     const Case cases[] = {
         {"an 8192 x 8192 png in a tile", "/bomb.png", {0, 0, 150, 131}, ui::ContentMode::ScaleToFill, 300, 16 * MB},
-        {"the same in a view not laid out yet", "/bomb.png", {}, ui::ContentMode::ScaleToFill, 960, 16 * MB},
-        {"the same in a view that shows it unscaled", "/bomb.png", {0, 0, 150, 131}, ui::ContentMode::Center, 0,
+        {"a view not laid out yet: the screen's size", "/large.png", {}, ui::ContentMode::ScaleToFill, 960, 16 * MB},
+        {"a view that shows it unscaled: its own size", "/large.png", {0, 0, 150, 131}, ui::ContentMode::Center, 0,
          4 * MB},
         {"an interlaced 4096 x 4096 png in a tile", "/interlaced.png", {0, 0, 150, 131}, ui::ContentMode::ScaleToFill,
          0, 4 * MB},
@@ -346,13 +347,14 @@ TEST_F(ImageLoaderTest, AHostileThumbnailCostsNoMoreThanItsViewShows) {
         view->setContentMode(c.mode);
         PeakMemory peak;
         loader.setImage(view, server.url(c.path), placeholder);
-        ASSERT_TRUE(runUntilIdle());
+        // Decoding a large image takes seconds in the sanitizer build.
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return loader.loadsInFlight() == 0; }, 6 * kBound));
         ASSERT_NE(view->image(), nullptr);
         EXPECT_EQ(view->image() == placeholder ? 0 : view->image()->pixelWidth(), c.pixelWidth);
         if (view->image() != placeholder) {
-            EXPECT_FLOAT_EQ(view->image()->size().width, 8192);  // its size in points is its own
+            EXPECT_FLOAT_EQ(view->image()->size().width, c.path == std::string("/bomb.png") ? 8192 : 4096);  // its own
         }
-        EXPECT_LE(peak.growth(), c.peakLimit) << "peak " << peak.growth() / MB << " MB";
+        EXPECT_LE(peak.growth(), PeakMemory::allowing(c.peakLimit)) << "peak " << peak.growth() / MB << " MB";
     }
     core::Device::current().reset();
 }

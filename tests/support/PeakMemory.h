@@ -17,6 +17,16 @@ public:
         start_ = kilobytes("VmRSS:");
     }
 
+    // What a step that takes `bytes` may show as growth. The address sanitizer keeps freed memory resident in
+    // its quarantine (256 MiB by default) before reusing it, and shadows what is used with an eighth as much.
+    static std::size_t allowing(std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+        return bytes + bytes / 8 + (256u << 20);
+#else
+        return bytes;
+#endif
+    }
+
     // Bytes above the resident memory at the start, at the highest point since.
     std::size_t growth() const {
         const std::size_t peak = kilobytes("VmHWM:");

@@ -274,7 +274,7 @@ TEST(ImageDecoding, TheHeaderDecidesWhatADecodeMayCost) {
         EXPECT_EQ(image ? image->pixelWidth() : 0, c.width);
         EXPECT_EQ(Image::decodedBytes(c.bytes, c.limits) > 0, c.outcome != Outcome::Refused);
         image.reset();
-        EXPECT_LE(peak.growth(), c.peakLimit) << "peak " << peak.growth() / MB << " MB";
+        EXPECT_LE(peak.growth(), PeakMemory::allowing(c.peakLimit)) << "peak " << peak.growth() / MB << " MB";
     }
 }
 

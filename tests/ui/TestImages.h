@@ -179,8 +179,10 @@ inline Bytes encodeJpeg(int w, int h, const Bytes& pixels, bool cmyk = false, in
 }
 
 inline Bytes solidJpeg(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool progressive = false) {
-    Bytes rgb;
-    for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {r, g, b});
+    Bytes row, rgb;
+    for (int x = 0; x < w; ++x) row.insert(row.end(), {r, g, b});
+    rgb.reserve(row.size() * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) rgb.insert(rgb.end(), row.begin(), row.end());
     return encodeJpeg(w, h, rgb, false, 95, progressive ? TJFLAG_PROGRESSIVE : 0);
 }
 

@@ -187,9 +187,11 @@ TEST_F(WebViewPage, APagesImagesShareOneBudget) {
         putHtml("/images.html", html + "</body></html>");
         ASSERT_TRUE(load("/empty.html"));  // the last page's images go first
         PeakMemory peak;
-        ASSERT_TRUE(load("/images.html"));
+        webView->loadRequest({server.url("/images.html")});
+        // A hundred decodes take a while in the sanitizer build.
+        ASSERT_TRUE(loop.runUntil([&] { return !webView->isLoading() && !webView->isLoadingResources(); }, 6 * kBound));
         EXPECT_EQ(webView->pageSize().height, c.pageHeight);
-        EXPECT_LE(peak.growth(), c.peakLimit) << "peak " << peak.growth() / MB << " MB";
+        EXPECT_LE(peak.growth(), PeakMemory::allowing(c.peakLimit)) << "peak " << peak.growth() / MB << " MB";
         EXPECT_EQ(requestCount(c.image + "?0"), 1);
     }
 }

@@ -18,6 +18,11 @@ const char* CommandLine::usage() {
            "  --headless               run without a window\n"
            "  --screenshot FILE        write what the window shows to the PNG FILE and exit\n"
            "  --at SECONDS             when to take the screenshot (default 3)\n"
+           "  --script FILE            act out the steps of FILE, one a line:\n"
+           "                             at SECONDS tap X Y | drag X1 Y1 X2 Y2 SECONDS |\n"
+           "                             type TEXT | key Return|Backspace|Escape|Tab |\n"
+           "                             screenshot FILE.png | dump FILE | quit\n"
+           "                           (seconds from the start, coordinates in window points)\n"
            "  --catalogue URL          the catalogue server (TOVIX_CATALOGUE_URL)\n"
            "  --config URL             the advertising configuration server (TOVIX_CONFIG_URL)\n"
            "  --file-host NAME         the file-hosting site's name (TOVIX_FILE_HOST)\n"
@@ -34,6 +39,7 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
                                               std::string& error) {
     CommandLine cl;
     cl.settings = std::move(settings);
+    bool atGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -51,13 +57,16 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
             cl.verbose = true;
         } else if (arg == "--headless") {
             cl.headless = true;
-        } else if (arg == "--screenshot" || arg == "--at") {
+        } else if (arg == "--screenshot" || arg == "--at" || arg == "--script") {
             const char* v = value();
             if (!v) return std::nullopt;
-            if (arg == "--screenshot") {
+            if (arg == "--script") {
+                cl.script = v;
+            } else if (arg == "--screenshot") {
                 cl.screenshot = v;
             } else {
                 char* end = nullptr;
+                atGiven = true;
                 cl.at = std::strtod(v, &end);
                 if (end == v || *end || !(cl.at >= 0) || cl.at > 3600) {
                     error = "--at wants a number of seconds";
@@ -85,6 +94,10 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
                    arg == "--analytics-key" || arg == "--fallback-ad-ids") {
             const char* v = value();
             if (!v) return std::nullopt;
+            if ((arg == "--catalogue" || arg == "--config") && !Settings::isServerAddress(v)) {
+                error = std::string(arg) + " wants an http or https address such as " + Settings::demoServer;
+                return std::nullopt;
+            }
             if (arg == "--home") cl.home = v;
             else if (arg == "--catalogue") cl.settings.catalogueBaseURL = Settings::baseAddress(v);
             else if (arg == "--config") cl.settings.configBaseURL = Settings::baseAddress(v);
@@ -106,6 +119,20 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
             error = "unknown option '" + std::string(arg) + "'";
             return std::nullopt;
         }
+    }
+    // A flag that only qualifies another is refused alone: the program would start in full instead.
+    if (cl.verbose && !cl.version) {
+        error = "--verbose goes with --version";
+        return std::nullopt;
+    }
+    if (atGiven && !cl.screenshot) {
+        error = "--at goes with --screenshot";
+        return std::nullopt;
+    }
+    if (cl.script && (cl.screenshot || !cl.defaults.empty())) {
+        error = cl.screenshot ? "--script and --screenshot do not go together: a script takes its own screenshots"
+                              : "--script runs the program: it does not go with 'defaults'";
+        return std::nullopt;
     }
     return cl;
 }

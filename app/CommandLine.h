@@ -17,6 +17,7 @@ struct CommandLine {
     bool headless = false;              // no window
     std::optional<std::string> screenshot;  // write what the window shows to this PNG, then exit
     double at = 3;                      // seconds after the launch for the screenshot
+    std::optional<std::string> script;  // a scripted run (ui::Script) from this file
     std::vector<std::string> defaults;  // "defaults read|write KEY [VALUE]"
     Settings settings;
 

@@ -5,6 +5,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDisplay.h"
+#include "platform/ui/ScriptPlayer.h"
 #include "platform/ui/SdlDisplay.h"
 #include "platform/ui/Window.h"
 
@@ -13,8 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string>
 
-int runTovix(const CommandLine& commandLine) {
+int runTovix(const CommandLine& commandLine, std::optional<ui::Script> script) {
     Settings::current() = commandLine.settings;
     auto delegate = std::make_shared<JXAppDelegate>(Settings::current());
     const std::shared_ptr<ui::Application>& application = ui::Application::sharedApplication();
@@ -41,11 +43,23 @@ int runTovix(const CommandLine& commandLine) {
         }
     }
 
+    std::shared_ptr<ui::ScriptPlayer> player;
+    bool failed = false;
+    if (script) {
+        player = ui::ScriptPlayer::create(window, std::move(*script));
+        player->setQuitHandler([application] { application->terminate(); });
+        player->setFailureHandler([&failed](const std::string& what) {
+            std::fprintf(stderr, "tovix: %s\n", what.c_str());
+            failed = true;
+        });
+        player->start();
+    }
+
     // Ctrl-C and a polite kill end the program as closing its window does: the favourites are saved.
     boost::asio::signal_set signals(core::RunLoop::main().io(), SIGINT, SIGTERM);
     signals.async_wait([application](const boost::system::error_code& error, int) {
         if (!error) application->terminate();
     });
     core::RunLoop::main().run();
-    return 0;
+    return failed ? 1 : 0;
 }

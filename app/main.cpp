@@ -2,6 +2,7 @@
 #include "app/DefaultsCommand.h"
 #include "app/Tovix.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Script.h"
 #include "platform/core/Device.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Analytics.h"
@@ -31,6 +32,15 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // A bad script is refused before anything runs, as a bad flag is.
+    std::optional<ui::Script> script;
+    if (cl->script) {
+        script = ui::Script::load(*cl->script, error);
+        if (!script) {
+            std::fprintf(stderr, "tovix: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (cl->home) core::Sandbox::setHome(*cl->home);
     if (!cl->defaults.empty()) return runDefaultsCommand(cl->defaults, stdout, stderr);
 
@@ -38,5 +48,5 @@ int main(int argc, char** argv) {
     if (cl->device) device.setIdiom(*core::Device::idiomNamed(*cl->device));
     if (cl->scale) device.setScale(*cl->scale);
     ui::Image::setPreferredScale(static_cast<float>(device.mainScreenScale()));
-    return runTovix(*cl);
+    return runTovix(*cl, std::move(script));
 }

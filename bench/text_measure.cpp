@@ -9,6 +9,7 @@
 #include "bench/support/Timing.h"
 
 #include "platform/ui/Font.h"
+#include "platform/ui/FontConfiguration.h"
 
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
@@ -61,8 +62,7 @@ private:
 class PangoAlone {
 public:
     PangoAlone() {
-        ui::Font::initializeFontSystem();
-        fontMap_ = pango_cairo_font_map_new();
+        fontMap_ = ui::FontConfiguration::createFontMap();
         context_ = pango_font_map_create_context(fontMap_);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);

@@ -1,5 +1,6 @@
 #include "catalogue/JXViewController.h"
 
+#include "shell/BarShadowStrip.h"
 #include "shell/Flags.h"
 #include "shell/CatalogueAddresses.h"
 #include "shell/UITabBarControllerHidable.h"
@@ -132,11 +133,7 @@ void JXViewController::viewDidLoad() {
     collectionView_->setLoadingView(loading);
 
     const auto navigation = navigationController();
-    if (auto content = getContentView(tabBarController()); content && navigation) {
-        ui::Rect frame = navigation->view()->bounds();
-        frame.size.height += kTabBarRoom;
-        content->setFrame(frame);
-    }
+    if (navigation) setContentViewFrameTaller(tabBarController(), navigation->view()->bounds(), kTabBarRoom);
 
     const std::shared_ptr<ui::NavigationBar> bar = navigation ? navigation->navigationBar() : nullptr;
     const ui::Size barSize = bar ? bar->frame().size : ui::Size{};
@@ -154,9 +151,7 @@ void JXViewController::viewDidLoad() {
     if (bar) {
         const auto& background = bar->backgroundView();
         background->setImage(resizableImage("navbar_background.png", {1, 1, 1, 1}));
-        auto strip = ui::ImageView::create(ui::Rect(0, 44, barSize.width, 2));
-        strip->setBackgroundColor(ui::Color::patternImageNamed("navbar_shadow.png"));
-        background->addSubview(strip);
+        BarShadowStrip::addOnce(*background, barSize.width);
     }
 
     auto header = kit::PullToRefreshHeader::create(collectionView_);
@@ -176,7 +171,8 @@ std::shared_ptr<JXCollectionViewCell> JXViewController::viewAtIndex(JXCollection
         tile = JXBroView::create(ui::Rect());
         tile->setReuseIdentifier(kCellIdentifier);
     }
-    const bool starred = VQFavorites::sharedInstance()->isInFavorites(item["VID"].description());
+    const auto key = VQFavorites::keyForIdentifier(item["VID"]);
+    const bool starred = key && VQFavorites::sharedInstance()->isInFavorites(*key);
     tile->fillViewWithObject(item);
     tile->favImage()->setSelected(starred);
     // A pooled tile comes back with its recognisers' delegates cleared; without this its first tap
@@ -191,7 +187,12 @@ std::shared_ptr<JXCollectionViewCell> JXViewController::viewAtIndex(JXCollection
 
 float JXViewController::heightForViewAtIndex(long index) {
     if (index < 0 || index >= long(items_.size()) || !collectionView_) return 0;
-    return JXBroView::heightForViewWithObject(items_[std::size_t(index)], collectionView_->colWidth());
+    const auto i = std::size_t(index);
+    const float width = collectionView_->colWidth();
+    if (const auto kept = tileHeights_.find(i, width)) return *kept;
+    const float height = JXBroView::heightForViewWithObject(items_[i], width);
+    tileHeights_.keep(i, width, height);
+    return height;
 }
 
 void JXViewController::didSelectView(JXCollectionView&, JXCollectionViewCell&, long index) {
@@ -287,6 +288,7 @@ void JXViewController::didReceivePage(kit::PageFetcher&, const core::Array& item
 
 void JXViewController::didReset(kit::PageFetcher&) {
     items_.clear();
+    tileHeights_.clear();
     if (collectionView_) collectionView_->reloadData();
 }
 

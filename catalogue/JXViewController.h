@@ -2,6 +2,7 @@
 
 #include "catalogue/JXCollectionViewDataSource.h"
 #include "catalogue/JXCollectionViewDelegate.h"
+#include "catalogue/TileHeightCache.h"
 #include "catalogue/VQPaginator.h"
 #include "platform/core/Value.h"
 #include "platform/kit/PageFetcherDelegate.h"
@@ -80,7 +81,10 @@ public:
     void didRequestRefresh(kit::PullToRefreshHeader& header) override;
 
     const core::Array& items() const { return items_; }
-    void setItems(core::Array items) { items_ = std::move(items); }
+    void setItems(core::Array items) {
+        items_ = std::move(items);
+        tileHeights_.clear();
+    }
     const std::shared_ptr<JXCollectionView>& collectionView() const { return collectionView_; }
     void setCollectionView(std::shared_ptr<JXCollectionView> view) { collectionView_ = std::move(view); }
     const std::shared_ptr<VQPaginator>& vqPaginator() const { return vqPaginator_; }
@@ -100,6 +104,8 @@ private:
     float startContentOffset_ = 0;
     float lastContentOffset_ = 0;
     core::Array items_;
+    // Measuring captions is most of a full layout's cost; items only ever grow at the end until a reset.
+    TileHeightCache tileHeights_;
     std::shared_ptr<JXCollectionView> collectionView_;
     std::shared_ptr<VQPaginator> vqPaginator_;
     // The help button's target: the button holds its targets weakly, and no shared_ptr to the screen

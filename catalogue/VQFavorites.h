@@ -4,22 +4,18 @@
 #include "platform/core/Forward.h"
 #include "platform/core/Value.h"
 
-#include <concepts>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-// What toggling needs of the view it was pressed on (the tile's favourite button): its tag, which the tile
-// sets to the integer value of the item's "VID", and its selected state. A template rather than a base
-// class, so that the platform's button serves as it is.
+// What toggling needs of the view it was pressed on (the tile's favourite button): its selected state. A
+// template rather than a base class, so that the platform's button serves as it is.
 template <typename View>
-concept FavoriteToggleView = requires(View& view, const View& constView, bool selected) {
-    { constView.tag() } -> std::convertible_to<int>;
-    view.setSelected(selected);
-};
+concept FavoriteToggleView = requires(View& view, bool selected) { view.setSelected(selected); };
 
-// The favourites store: the starred video items by the decimal text of their identifier, kept whole, in
-// the order they were starred. A single instance; everything but its creation runs on the main thread.
+// The favourites store: the starred video items by the text of their identifier, kept whole, in the order
+// they were starred. A single instance; everything but its creation runs on the main thread.
 // It saves to the user defaults under "favorites" when told to and on a repeating timer.
 class VQFavorites {
 public:
@@ -32,17 +28,24 @@ public:
     VQFavorites(const VQFavorites&) = delete;
     VQFavorites& operator=(const VQFavorites&) = delete;
 
+    // The key of a video item, given its "VID": "%@" of it, the text the screens look the item up under; a
+    // number gives its decimal text, as keys stored before have it. None for a "VID" that is missing, empty,
+    // or neither a text nor a number: such an item cannot be starred.
+    static std::optional<std::string> keyForIdentifier(const core::Value& vid);
+
     bool isInFavorites(std::string_view key) const;
     // Both set favoritesChanged, whether or not anything changed.
     void addToFavorites(std::string key, core::Dictionary item);
     void removeFromFavorites(std::string_view key);
 
-    // Flips the membership of the video under "%i" of the view's tag and shows the new state on the view.
-    // No view, nothing done.
+    // Flips the membership of the item under its key and shows the new state on the view. No view, or an
+    // item without a key: nothing done.
     template <FavoriteToggleView View>
     void toggleFavoritesFromView(View* view, const core::Dictionary& item) {
         if (!view) return;
-        const bool starred = toggleFavorites(std::to_string(int(view->tag())), item);
+        const std::optional<std::string> key = keyForIdentifier(item["VID"]);
+        if (!key) return;
+        const bool starred = toggleFavorites(*key, item);
         view->setSelected(starred);
     }
 
@@ -50,7 +53,9 @@ public:
     core::Array favObjects() const;
 
     void handleTimer(core::Timer& timer);
-    // Replaces the stored "favorites" with the whole dictionary (an empty store too), then synchronises.
+    // Replaces the stored "favorites" with the whole dictionary (an empty store too), then synchronises. A
+    // value the user defaults cannot hold (a null, a text with a NUL character) is left out of its item, and
+    // an item whose key holds a NUL character is left out; everything else is stored.
     void saveFavorites();
 
     const core::Dictionary& favorites() const { return favorites_; }

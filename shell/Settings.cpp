@@ -1,5 +1,9 @@
 #include "shell/Settings.h"
 
+#include "platform/core/Url.h"
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -40,6 +44,15 @@ bool Settings::parseAdAppIDs(const std::string& text, std::array<std::string, 2>
 std::string Settings::baseAddress(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
     return url;
+}
+
+bool Settings::isServerAddress(std::string_view url) {
+    const auto parsed = core::Url::parse(url);
+    if (!parsed || !parsed->hasAuthority() || parsed->host().empty() || parsed->query() || parsed->fragment())
+        return false;
+    std::string scheme = parsed->scheme();
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    return scheme == "http" || scheme == "https";
 }
 
 Settings& Settings::current() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 // Where the program finds its outside parties. Defaults point at the demo catalogue server on this machine;
 // each can be overridden by an environment variable and, above that, by a command-line flag.
@@ -18,6 +19,9 @@ struct Settings {
     static bool parseAdAppIDs(const std::string& text, std::array<std::string, 2>& ids);
     // Base addresses are followed directly by paths ("/scripts/..."), so a trailing "/" is dropped.
     static std::string baseAddress(std::string url);
+    // Whether the text can be a base address: an absolute http or https address with a host, and with no
+    // query or fragment, which the paths put after it would break.
+    static bool isServerAddress(std::string_view url);
 
     // The defaults with the environment applied.
     static Settings fromEnvironment();

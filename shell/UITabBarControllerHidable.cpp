@@ -27,6 +27,16 @@ std::shared_ptr<ui::View> getContentView(const std::shared_ptr<ui::TabBarControl
     return subviews[0];
 }
 
+void setContentViewFrameTaller(const std::shared_ptr<ui::TabBarController>& tabBarController,
+                               const ui::Rect& navigationBounds, float taller) {
+    const std::shared_ptr<ui::View> content = getContentView(tabBarController);
+    if (!content) return;
+    ui::Rect frame = navigationBounds;
+    frame.size.height =
+        tabBarController->view()->bounds().height() - ui::TabBarController::kTabBarHeight + taller;
+    content->setFrame(frame);
+}
+
 void setTabBarHidden(const std::shared_ptr<ui::TabBarController>& tabBarController, bool hidden, bool animated) {
     if (!tabBarController) return;
     const std::shared_ptr<ui::View> view = tabBarController->view();

@@ -15,6 +15,14 @@
 // tab bar, else the first; none when there is no such subview. Callers may set its frame.
 std::shared_ptr<ui::View> getContentView(const std::shared_ptr<ui::TabBarController>& tabBarController);
 
+// Gives the content view the frame of `navigationBounds` (the bounds of a tab's navigation controller's
+// view) made `taller` points taller, so that it reaches under the tab bar's place when the bar slides away.
+// The navigation view follows the content view's size, so its height holds any enlargement made before;
+// the height is therefore taken from the room the controller gives its content (its view less the
+// platform's tab bar), and a second screen doing this leaves the frame the first one set.
+void setContentViewFrameTaller(const std::shared_ptr<ui::TabBarController>& tabBarController,
+                               const ui::Rect& navigationBounds, float taller);
+
 // With B the bounds of the controller's view, read anew for every frame set:
 // - hidden, animated: in one animation the content view takes B and the bar (B.x, B.height + 50,
 //   B.width, 45); when it ends, finished or not, the bar becomes 0 high there at once;

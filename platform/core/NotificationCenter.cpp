@@ -78,6 +78,10 @@ void NotificationCenter::removeObserver(const void* owner, std::string_view name
     impl_->remove([&](const Observation& o) { return o.owner == owner && o.name == name; });
 }
 
+void NotificationCenter::removeAllObservers() {
+    impl_->remove([](const Observation&) { return true; });
+}
+
 void NotificationCenter::post(const Notification& notification) {
     std::vector<std::shared_ptr<Observation>> snapshot;
     {

@@ -49,6 +49,8 @@ public:
     // Removes every observation of `owner`, or those of `owner` for `name`.
     void removeObserver(const void* owner);
     void removeObserver(const void* owner, std::string_view name);
+    // Tests: removes every observation, so that no case's observers reach into the next case.
+    void removeAllObservers();
 
     void post(const Notification& notification);
     void post(std::string name, const void* object = nullptr, std::any userInfo = {});

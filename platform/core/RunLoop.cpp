@@ -2,6 +2,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +56,11 @@ struct RunLoop::Impl {
     // First, so that it goes last: whatever the other members hold may still own sockets on it.
     boost::asio::io_context io;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
+    // Ends a sleep in io at the next deadline. Asio's own timed runs wake every second however long
+    // they wait, so run() sleeps in an untimed run_one() and lets this timer end it.
+    boost::asio::steady_timer wakeTimer{io};
+    std::optional<TimeInterval> wakeDeadline;  // while the timer waits: the deadline it was set for
+    std::uint64_t wakeGeneration = 0;
 
     std::shared_ptr<Clock> clock;
     ManualClock* manual;  // the clock, when it is a manual one
@@ -190,14 +196,14 @@ struct RunLoop::Impl {
     // --- posted work
 
     void post(std::function<void()> fn) {
-        bool wake;
+        bool sleeping;
         {
             std::lock_guard lock(postMutex);
             queued.push_back(std::move(fn));
-            wake = waiting;
+            sleeping = waiting;
             waiting = false;
         }
-        if (wake) boost::asio::post(io, [] {});
+        if (sleeping) boost::asio::post(io, [] {});
     }
 
     template <typename Done>
@@ -242,25 +248,49 @@ struct RunLoop::Impl {
 
     // --- waiting
 
-    // Time to the next deadline on a real clock; none when nothing is scheduled or time is manual.
-    std::optional<TimeInterval> untilNextDeadline() {
+    // The next deadline on a real clock; none when nothing is scheduled or time is manual.
+    std::optional<TimeInterval> nextDeadline() {
         if (manual) return std::nullopt;
         const Entry* e = top();
         if (!e) return std::nullopt;
-        return e->deadline - clock->now();
+        return e->deadline;
     }
 
-    // Sleeps until posted work, I/O or the timeout, unless posted work is pending already.
-    void wait(std::optional<RealClock::duration> timeout) {
-        {
-            std::lock_guard lock(postMutex);
-            if (batchNext < batch.size() || !queued.empty()) return;
-            waiting = true;
-        }
-        if (timeout)
-            io.run_one_for(*timeout);
-        else
-            io.run_one();
+    // Sleeps until posted work, I/O or the timeout (under a second: asio's timed runs wake every second),
+    // unless posted work is pending already.
+    void wait(RealClock::duration timeout) {
+        if (!beginWait()) return;
+        io.run_one_for(timeout);
+        endWait();
+    }
+
+    // Sleeps until posted work, I/O or the deadline on the loop's clock, however far it is.
+    void waitUntil(std::optional<TimeInterval> deadline) {
+        if (!beginWait()) return;
+        if (deadline) setWake(*deadline);
+        io.run_one();
+        endWait();
+    }
+
+    // The wake timer is set again only for an earlier deadline: setting it cancels its wait, which ends
+    // the next sleep at once. A later one leaves it be, and the early wake sets it anew.
+    void setWake(TimeInterval deadline) {
+        if (wakeDeadline && *wakeDeadline <= deadline) return;
+        wakeDeadline = deadline;
+        wakeTimer.expires_after(toDuration(deadline - clock->now()));
+        wakeTimer.async_wait([this, generation = ++wakeGeneration](const boost::system::error_code&) {
+            if (generation == wakeGeneration) wakeDeadline.reset();
+        });
+    }
+
+    bool beginWait() {
+        std::lock_guard lock(postMutex);
+        if (batchNext < batch.size() || !queued.empty()) return false;
+        waiting = true;
+        return true;
+    }
+
+    void endWait() {
         std::lock_guard lock(postMutex);
         waiting = false;
     }
@@ -378,6 +408,13 @@ void RunLoop::cancelPerforms(const void* target) {
 
 void RunLoop::cancelAll() { impl_->cancelAll(); }
 
+void RunLoop::resetForTesting(std::shared_ptr<Clock> clock) {
+    Impl& d = *impl_;
+    d.cancelAll();
+    d.manual = dynamic_cast<ManualClock*>(clock.get());
+    d.clock = std::move(clock);
+}
+
 void RunLoop::timerInvalidated() { impl_->noteStale(); }
 
 void RunLoop::post(std::function<void()> fn) { impl_->post(std::move(fn)); }
@@ -387,9 +424,9 @@ void RunLoop::run() {
     const auto stopped = [&d] { return d.stopRequested; };
     while (!d.consumeStop()) {
         if (d.pass(stopped)) continue;
-        const std::optional<TimeInterval> next = d.untilNextDeadline();
-        if (next && *next <= 0) continue;
-        d.wait(next ? std::optional(toDuration(*next)) : std::nullopt);
+        const std::optional<TimeInterval> next = d.nextDeadline();
+        if (next && *next <= d.clock->now()) continue;
+        d.waitUntil(next);
     }
 }
 
@@ -405,9 +442,10 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, TimeInterval boun
         RealClock::duration timeout = limit - RealClock::now();
         if (timeout <= RealClock::duration::zero()) break;
         timeout = std::min<RealClock::duration>(timeout, kConditionRecheck);
-        if (const std::optional<TimeInterval> next = d.untilNextDeadline()) {
-            if (*next <= 0) continue;
-            timeout = std::min(timeout, toDuration(*next));
+        if (const std::optional<TimeInterval> next = d.nextDeadline()) {
+            const TimeInterval until = *next - d.clock->now();
+            if (until <= 0) continue;
+            timeout = std::min(timeout, toDuration(until));
         }
         d.wait(timeout);
     }

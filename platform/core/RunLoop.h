@@ -51,6 +51,9 @@ public:
     // Tests: drops every timer (invalidating it), delayed call and posted task, and any pending stop(), so
     // that a test case starts from a clean RunLoop::main().
     void cancelAll();
+    // Tests: cancelAll(), then reads the time from `clock` as a new loop would, so that what a case reads
+    // from the clock does not depend on the cases that ran before it in the process.
+    void resetForTesting(std::shared_ptr<Clock> clock);
 
     // --- work from any thread
     void post(std::function<void()> fn);

@@ -1,12 +1,11 @@
 #include "platform/kit/ImageLoader.h"
 
 #include "platform/core/Device.h"
-#include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpRequestDelegate.h"
-#include "platform/core/WorkerPool.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageDecodeQueue.h"
 #include "platform/ui/ImageView.h"
 
 #include <algorithm>
@@ -70,8 +69,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
         }
     };
 
-    Impl(std::size_t cacheLimitBytes, unsigned decodeThreads)
-        : cache(cacheLimitBytes), mainLoop(core::RunLoop::main()), decoders(decodeThreads) {}
+    explicit Impl(std::size_t cacheLimitBytes) : cache(cacheLimitBytes) {}
 
     ~Impl() {
         for (auto& [url, fetch] : fetches)
@@ -131,14 +129,13 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
             end(fetch.url, fetch.id, nullptr);
             return;
         }
-        // The worker touches neither the loader nor the fetch: it only decodes and posts the outcome back.
-        decoders.submit([loop = &mainLoop, loader = weak_from_this(), url = fetch.url, id = fetch.id,
-                         bytes = request.responseData(), limits = limitsFor(fetch.views)] {
-            std::shared_ptr<const ui::Image> image = ui::Image::fromData(bytes, limits);
-            loop->post([loader, url, id, image = std::move(image)] {
-                if (auto self = loader.lock()) self->decoded(url, id, image);
-            });
-        });
+        // The work touches neither the loader nor the fetch: it only decodes, on the background pool.
+        decodes.add([bytes = request.responseData(), limits = limitsFor(fetch.views)] {
+                        return ui::Image::fromData(bytes, limits);
+                    },
+                    [loader = weak_from_this(), url = fetch.url, id = fetch.id](std::shared_ptr<const ui::Image> image) {
+                        if (auto self = loader.lock()) self->decoded(url, id, image);
+                    });
     }
 
     void decoded(const std::string& url, std::uint64_t id, const std::shared_ptr<const ui::Image>& image) {
@@ -160,14 +157,13 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     }
 
     ImageCache cache;
-    core::RunLoop& mainLoop;
+    ui::ImageDecodeQueue decodes{ImageLoader::kDecodesAtOnce};
     // The fetch each view waits for, keyed by the view's control block so that a dead view never matches
     // a new one made at the same place. Every view here is listed in its fetch's views, and every fetch
     // here is the one `fetches` holds for its address.
     std::map<ViewRef, std::shared_ptr<Fetch>, std::owner_less<>> wanted;
     std::unordered_map<std::string, std::shared_ptr<Fetch>> fetches;
     std::uint64_t lastFetchId = 0;
-    core::WorkerPool decoders;  // last: its threads stop before the rest goes
 };
 
 ImageLoader& ImageLoader::shared() {
@@ -176,8 +172,7 @@ ImageLoader& ImageLoader::shared() {
     return *loader;
 }
 
-ImageLoader::ImageLoader(std::size_t cacheLimitBytes, unsigned decodeThreads)
-    : impl_(std::make_shared<Impl>(cacheLimitBytes, decodeThreads)) {}
+ImageLoader::ImageLoader(std::size_t cacheLimitBytes) : impl_(std::make_shared<Impl>(cacheLimitBytes)) {}
 
 ImageLoader::~ImageLoader() = default;
 

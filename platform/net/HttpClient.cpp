@@ -15,9 +15,9 @@ namespace net {
 
 namespace {
 
-// The worker sleeps at most this long between two looks at its transfers' inactivity deadlines and
-// cancel requests, even when curl has nothing to wait for.
-constexpr int kLongestWaitMs = 1000;
+// With nothing to wait for, the worker sleeps until a new transfer, a cancel or the stop wakes it (each
+// calls curl_multi_wakeup); the bound only keeps the wait a number curl takes.
+constexpr int kLongestWaitMs = 3'600'000;
 
 }  // namespace
 

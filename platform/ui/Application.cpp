@@ -1,6 +1,6 @@
 #include "platform/ui/Application.h"
 
-#include "platform/core/Background.h"
+#include "platform/core/ChildReaper.h"
 #include "platform/core/Device.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -13,11 +13,9 @@
 #include "platform/ui/Window.h"
 
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <vector>
 
 extern char** environ;
@@ -187,12 +185,8 @@ bool Application::openURL(std::string_view address) {
     int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) return false;
-    // Reaped on a thread of its own, so that no zombie is left and the main thread never waits.
-    core::Background::run([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    });
+    // Reaped when it ends, so that no zombie is left; the main thread never waits for it.
+    core::ChildReaper::reap(pid, core::RunLoop::main());
     return true;
 }
 

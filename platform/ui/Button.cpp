@@ -125,6 +125,9 @@ void Button::stateDidChange() { update(); }
 // --- the parts
 
 void Button::insertPart(const std::shared_ptr<View>& part, std::initializer_list<const View*> below) {
+    // Until a shared_ptr holds the button (a subclass's constructor asking for its title label), the part
+    // would not know the button as its superview: syncParts puts it in once one does.
+    if (weak_from_this().expired() || part->superview().get() == this) return;
     const View* under = nullptr;
     for (const View* v : below) {
         if (v) under = v;
@@ -178,6 +181,9 @@ void Button::syncParts() {
     // Subviews can be added only once the button lives in its shared_ptr; until then its first layout
     // does this.
     if (weak_from_this().expired()) return;
+    if (backgroundView_) insertPart(backgroundView_, {});
+    if (imageView_) insertPart(imageView_, {backgroundView_.get()});
+    if (titleLabel_) insertPart(titleLabel_, {backgroundView_.get(), imageView_.get()});
     ControlState s = state();
     auto adjustment = [&](auto field) {
         if (has(s, ControlState::Highlighted) && adjustsImageWhenHighlighted_ && !hasOwn(field, s)) {

@@ -8,12 +8,10 @@ namespace ui {
 
 Control::Control(const Rect& frame) : View(frame) {}
 
-std::string Control::description() const {
-    std::string out = View::description();
+void Control::describeContent(std::string& out) const {
     if (selected_) out += " selected";
     if (highlighted_) out += " highlighted";
     if (!enabled_) out += " disabled";
-    return out;
 }
 
 ControlState Control::state() const {

@@ -48,7 +48,6 @@ public:
 
     explicit Control(const Rect& frame = {});
     std::string_view className() const override { return "Control"; }
-    std::string description() const override;
 
     ControlState state() const;
     bool isEnabled() const { return enabled_; }
@@ -96,6 +95,7 @@ public:
     void touchesCancelled(const TouchSet& touches) override;
 
 protected:
+    void describeContent(std::string& out) const override;  // selected, highlighted, disabled
     // Tracking hooks for subclasses, around the events above; answering false from beginTracking lets
     // the touch go untracked.
     virtual bool beginTracking(const Touch& touch) { (void)touch; return true; }

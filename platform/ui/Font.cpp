@@ -1,12 +1,9 @@
 #include "platform/ui/Font.h"
 
-#include "platform/core/Sandbox.h"
 #include "platform/ui/detail/FontData.h"
 #include "platform/ui/detail/MeasureCache.h"
 #include "platform/ui/detail/TextLayout.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -32,30 +29,7 @@ std::shared_ptr<const detail::FontData> fontData(std::string_view name, float si
 
 }  // namespace
 
-void Font::initializeFontSystem() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (const char* own = std::getenv("TOVIX_FONTCONFIG"); own && *own) {
-            setenv("FONTCONFIG_FILE", own, 1);
-            return;
-        }
-        // A resources folder of images only (a test's) still measures with our fonts: the source tree's file.
-        // Without any file of ours the machine's own configuration is the only one that still finds fonts.
-        for (const std::filesystem::path& file :
-             {core::Sandbox::resource("fonts.conf"), std::filesystem::path(TOVIX_SOURCE_RESOURCES) / "fonts.conf"}) {
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(file, ec)) {
-                setenv("FONTCONFIG_FILE", file.c_str(), 1);
-                return;
-            }
-        }
-    });
-}
-
-Font Font::named(std::string_view name, float pointSize) {
-    initializeFontSystem();
-    return Font(fontData(name, pointSize));
-}
+Font Font::named(std::string_view name, float pointSize) { return Font(fontData(name, pointSize)); }
 
 Font Font::systemFont(float pointSize) { return named(systemFamily, pointSize); }
 Font Font::boldSystemFont(float pointSize) { return named(boldSystemFamily, pointSize); }

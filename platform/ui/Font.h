@@ -16,9 +16,10 @@ namespace detail {
 struct FontData;
 }
 
-// A font by the platform's name and a size in points. Names resolve through resources/fonts.conf: the
-// "HelveticaNeue" family and the system font are Liberation Sans, "HelveticaNeue-Bold" is Liberation Sans Bold,
-// and any other family falls to Liberation Sans. A Font is a cheap, copyable handle, usable on any thread.
+// A font by the platform's name and a size in points. Names resolve through the program's fonts (see
+// FontConfiguration): the "HelveticaNeue" family and the system font are Liberation Sans, "HelveticaNeue-Bold"
+// is Liberation Sans Bold, and any other family falls to Liberation Sans. A Font is a cheap, copyable handle,
+// usable on any thread.
 class Font {
 public:
     // An unbounded measuring width or height. Any value of a million points or more counts as unbounded, so
@@ -28,11 +29,6 @@ public:
     // head truncation, in its middle for middle truncation): no screen shows more of one text, and laying text
     // out costs more than its length, so that a longer one would hold up a frame.
     static constexpr std::size_t maxTextLength = 1024;
-
-    // Points fontconfig at resources/fonts.conf, once per process, unless $TOVIX_FONTCONFIG names another
-    // file; a FONTCONFIG_FILE of the environment is overridden so that text measures alike everywhere. Every
-    // font and text call does this first; other code that uses fontconfig or Pango calls it before.
-    static void initializeFontSystem();
 
     static Font named(std::string_view name, float pointSize);
     static Font systemFont(float pointSize);

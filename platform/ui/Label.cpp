@@ -9,10 +9,8 @@ Label::Label(const Rect& frame) : View(frame) {
     setUserInteractionEnabled(false);
 }
 
-std::string Label::description() const {
-    std::string out = View::description();
+void Label::describeContent(std::string& out) const {
     if (!text_.empty()) out += " text=\"" + text_ + '"';
-    return out;
 }
 
 void Label::setText(std::string text) {

@@ -17,7 +17,6 @@ public:
     explicit Label(const Rect& frame = {});
     static std::shared_ptr<Label> create(const Rect& frame = {}) { return std::make_shared<Label>(frame); }
     std::string_view className() const override { return "Label"; }
-    std::string description() const override;  // adds the text
 
     const std::string& text() const { return text_; }
     void setText(std::string text);
@@ -51,6 +50,9 @@ public:
     // without a width limit; a multi-line one within `size`'s width (none when it is 0). Whole points.
     Size sizeThatFits(Size size) const override;
     void draw(GraphicsContext& context, const Rect& rect) override;
+
+protected:
+    void describeContent(std::string& out) const override;  // the text
 
 private:
     std::string text_;

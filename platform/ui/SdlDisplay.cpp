@@ -5,6 +5,8 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/detail/FrameRequest.h"
+#include "platform/ui/detail/SdlEventSource.h"
 #include "platform/ui/detail/SdlInput.h"
 
 #include <SDL.h>
@@ -13,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace ui {
 
@@ -45,7 +49,7 @@ bool environmentHasDisplay(std::string* why) {
 
 }  // namespace
 
-struct SdlDisplay::Impl {
+struct SdlDisplay::Impl : std::enable_shared_from_this<Impl> {
     std::shared_ptr<Window> window;
     SDL_Window* sdlWindow = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
@@ -53,17 +57,85 @@ struct SdlDisplay::Impl {
     std::unique_ptr<GraphicsContext> frame;
     Renderer renderer;
     std::unique_ptr<detail::SdlInput> input;
-    std::shared_ptr<core::Timer> timer;
+    std::unique_ptr<detail::SdlEventSource> events;
     std::function<void()> onClose;
     std::uint64_t presented = 0;
+    // The one timer that wakes the display: for the next frame, or for the wheel to come to rest.
+    std::shared_ptr<core::Timer> timer;
+    core::TimeInterval timerDate = 0;
+    core::TimeInterval lastFrame = -std::numeric_limits<core::TimeInterval>::infinity();
+    bool exposed = false;  // the window system wants the window shown again
 
     ~Impl() {
+        detail::FrameRequest::setHandler({});
+        events.reset();
         if (timer) timer->invalidate();
         if (texture) SDL_DestroyTexture(texture);
         if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
         if (sdlWindow) SDL_DestroyWindow(sdlWindow);
     }
 
+    void start() {
+        std::weak_ptr<Impl> weak = weak_from_this();
+        events = std::make_unique<detail::SdlEventSource>(sdlWindow, [weak] {
+            if (auto self = weak.lock()) self->takeEvents();
+        });
+        detail::FrameRequest::setHandler([weak] {
+            if (auto self = weak.lock()) self->schedule();
+        });
+        schedule();
+    }
+
+    // Every event SDL has, handled now: input should not wait for a frame.
+    void takeEvents() {
+        auto keep = shared_from_this();  // a handler may close the display
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            switch (input->handle(event)) {
+                case detail::SdlInput::Outcome::Close: close(); break;
+                case detail::SdlInput::Outcome::Expose: exposed = true; break;
+                case detail::SdlInput::Outcome::None: break;
+            }
+        }
+        schedule();
+    }
+
+    // The timer set for the earliest of: the next frame when one is due (a frame interval after the
+    // last at the soonest), the wheel's rest. None when nothing is due: an idle window sleeps.
+    void schedule() {
+        core::RunLoop& loop = core::RunLoop::main();
+        std::optional<core::TimeInterval> date;
+        if (exposed || renderer.needsFrame()) date = std::max(loop.now(), lastFrame + kFrameInterval);
+        if (auto rest = input->wheelRestDate()) date = date ? std::min(*date, *rest) : *rest;
+        if (!date) return;
+        if (timer && timer->isValid() && timerDate <= *date) return;
+        if (timer) timer->invalidate();
+        std::weak_ptr<Impl> weak = weak_from_this();
+        timerDate = *date;
+        timer = loop.scheduleTimer(*date, 0, false, [weak](core::Timer&) {
+            if (auto self = weak.lock()) self->tick();
+        });
+    }
+
+    void tick() {
+        auto keep = shared_from_this();
+        timer.reset();  // it has fired: what comes next is scheduled anew
+        const core::TimeInterval now = core::RunLoop::main().now();
+        input->restWheel(now);
+        if ((exposed || renderer.needsFrame()) && now >= lastFrame + kFrameInterval) {
+            present(renderer.renderIfNeeded(*window, *frame));
+            lastFrame = now;
+            exposed = false;
+        }
+        // Armed after drawing, every time: what the drawing itself changed, or a frame not due yet,
+        // schedule() below finds; what changes later calls again.
+        detail::FrameRequest::arm();
+        // Also after presenting: talking to the window system may have read events that no readable
+        // connection will announce.
+        takeEvents();
+    }
+
+    // A frame drawn anew is uploaded; one the window system uncovered is shown again as it was.
     void present(bool upload) {
         if (upload) {
             cairo_surface_t* surface = frame->surface();
@@ -78,7 +150,7 @@ struct SdlDisplay::Impl {
     }
 
     void close() {
-        // From the run loop, not from inside tick(): the handler may well destroy the display.
+        // From the run loop, not from inside the event loop: the handler may well destroy the display.
         auto handler = onClose;
         core::RunLoop::main().post([handler] {
             if (handler) {
@@ -96,7 +168,7 @@ bool SdlDisplay::available(std::string* why) {
 
 std::unique_ptr<SdlDisplay> SdlDisplay::open(std::shared_ptr<Window> window, std::string* error) {
     if (!window || !environmentHasDisplay(error) || !startVideo(error)) return nullptr;
-    auto d = std::make_unique<Impl>();
+    auto d = std::make_shared<Impl>();
     const core::Device& device = core::Device::current();
     auto screen = device.mainScreenBounds();
     float scale = float(device.mainScreenScale());
@@ -126,39 +198,15 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(std::shared_ptr<Window> window, std
     d->input = std::make_unique<detail::SdlInput>(window, float(windowW) / size.width, size);
     d->window = std::move(window);
     SDL_StartTextInput();
-
-    std::unique_ptr<SdlDisplay> display(new SdlDisplay(std::move(d)));
-    // The timer dies with the display (Impl's destructor), so its pointer never dangles.
-    SdlDisplay* self = display.get();
-    display->impl_->timer =
-        core::RunLoop::main().scheduleTimer(kFrameInterval, true, [self](core::Timer&) { self->tick(); });
-    return display;
+    d->start();
+    return std::unique_ptr<SdlDisplay>(new SdlDisplay(std::move(d)));
 }
 
-SdlDisplay::SdlDisplay(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlDisplay::SdlDisplay(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SdlDisplay::~SdlDisplay() = default;
 
 void SdlDisplay::setCloseHandler(std::function<void()> handler) { impl_->onClose = std::move(handler); }
-
-void SdlDisplay::tick() {
-    Impl& d = *impl_;
-    bool exposed = false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (d.input->handle(event)) {
-            case detail::SdlInput::Outcome::Close: d.close(); break;
-            case detail::SdlInput::Outcome::Expose: exposed = true; break;
-            case detail::SdlInput::Outcome::None: break;
-        }
-    }
-    d.input->frame(core::RunLoop::main().now());
-    if (d.renderer.renderIfNeeded(*d.window, *d.frame)) {
-        d.present(true);
-    } else if (exposed) {
-        d.present(false);
-    }
-}
 
 std::uint64_t SdlDisplay::framesPresented() const { return impl_->presented; }
 

@@ -13,9 +13,10 @@ namespace ui {
 
 // A desktop window titled "Tovix" that shows the Window at the device's screen size in points times
 // its scale (shrunk to fit a smaller screen), and feeds it input (see detail::SdlInput). One per process:
-// it takes every event SDL has. A repeating timer on the main run loop, at
-// kFrameInterval, takes the waiting input and renders and presents a frame only when something changed:
-// 60 frames a second while anything moves, none while nothing does. Main thread only.
+// it takes every event SDL has. Nothing polls: input is taken on the main run loop as soon as the window
+// system has some (detail::SdlEventSource), and a frame is drawn and presented only when something
+// changed (detail::FrameRequest), at most one every kFrameInterval: 60 frames a second while anything
+// moves, none and no wake-up while nothing does. Main thread only.
 class SdlDisplay {
 public:
     static constexpr core::TimeInterval kFrameInterval = 1.0 / 60;
@@ -32,8 +33,6 @@ public:
     // Called on the run loop after the user closes the window, so it may destroy the display; without
     // one, the close stops the main run loop.
     void setCloseHandler(std::function<void()> handler);
-    // One turn of the timer: input, then a frame if one is due.
-    void tick();
     std::uint64_t framesPresented() const;
     // Frames drawn anew; a window the desktop uncovered is presented again without drawing.
     std::uint64_t framesRendered() const;
@@ -43,8 +42,8 @@ public:
     struct Impl;
 
 private:
-    explicit SdlDisplay(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+    explicit SdlDisplay(std::shared_ptr<Impl> impl);
+    std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace ui

@@ -77,6 +77,13 @@ void TabBar::setSelectedImageTintColor(std::optional<Color> color) {
     setNeedsDisplay();
 }
 
+void TabBar::describeContent(std::string& out) const {
+    if (items_.empty()) return;
+    out += " titles=(";
+    for (std::size_t i = 0; i < items_.size(); ++i) out += (i > 0 ? " \"" : "\"") + items_[i]->title() + '"';
+    out += ')';
+}
+
 Rect TabBar::rectForItemAtIndex(std::size_t index) const {
     Rect b = bounds();
     if (items_.empty()) return {};

@@ -52,6 +52,9 @@ public:
     void touchesEnded(const TouchSet& touches) override;
     void touchesCancelled(const TouchSet& touches) override;
 
+protected:
+    void describeContent(std::string& out) const override;  // the items' titles
+
 private:
     void drawItem(GraphicsContext& context, const TabBarItem& item, const Rect& slot, bool selected);
 

@@ -4,12 +4,10 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 namespace ui {
@@ -25,11 +23,6 @@ core::RunLoop& manualLoop() {
 }
 
 float scaleOr(float scale) { return scale > 0 ? scale : float(core::Device::current().mainScreenScale()); }
-
-bool updatingReferences() {
-    const char* value = std::getenv("TOVIX_UPDATE_REFERENCES");
-    return value && std::strcmp(value, "1") == 0;
-}
 
 int channelDifference(std::uint32_t a, std::uint32_t b) {
     int largest = 0;
@@ -53,34 +46,20 @@ Point TestDriver::toWindow(const View* view, Point point) const {
     return view ? view->convertPointTo(point, nullptr) : point;
 }
 
-void TestDriver::tap(const View* view, Point point, int taps) {
-    Point at = toWindow(view, point);
-    int finger = nextFinger_++;
-    for (int i = 0; i < taps; ++i) {
-        if (i > 0) advance(kTouchDuration);
-        window_->handleTouch(finger, TouchPhase::Began, at);
-        advance(kTouchDuration);
-        window_->handleTouch(finger, TouchPhase::Ended, at);
-    }
-}
+void TestDriver::tap(const View* view, Point point, int taps) { play(TouchGesture::tap(toWindow(view, point), taps)); }
 
 void TestDriver::drag(const View* view, const std::vector<Point>& path, Point releaseVelocity) {
-    if (path.empty()) return;
     std::vector<Point> points;
     for (Point p : path) points.push_back(toWindow(view, p));  // where the content is now
+    play(TouchGesture::drag(points, releaseVelocity));
+}
+
+void TestDriver::play(const TouchGesture& gesture) {
     int finger = nextFinger_++;
-    window_->handleTouch(finger, TouchPhase::Began, points.front());
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        advance(kMoveInterval);
-        window_->handleTouch(finger, TouchPhase::Moved, points[i]);
+    for (const TouchGesture::Step& step : gesture.steps()) {
+        if (step.after > 0) advance(step.after);
+        window_->handleTouch(finger, step.phase, step.location);
     }
-    // Rest until the earlier moves fall out of the velocity measurement, then the release step.
-    Point last = points.back();
-    advance(PanGestureRecognizer::kVelocityWindow + kMoveInterval);
-    window_->handleTouch(finger, TouchPhase::Moved, last);
-    advance(kMoveInterval);
-    Point lift{last.x + releaseVelocity.x * float(kMoveInterval), last.y + releaseVelocity.y * float(kMoveInterval)};
-    window_->handleTouch(finger, TouchPhase::Ended, lift);
 }
 
 void TestDriver::advance(core::TimeInterval seconds) { manualLoop().advance(seconds); }
@@ -103,16 +82,11 @@ TestDriver::Comparison TestDriver::compareWithReference(const fs::path& referenc
     Comparison result;
     display_.renderIfNeeded();
     const GraphicsContext& frame = display_.frame();
-    if (updatingReferences()) {
-        result.matches = frame.writePng(reference);
-        result.message = result.matches ? "wrote " + reference.string() : "could not write " + reference.string();
-        return result;
-    }
     auto actualPath = fs::temp_directory_path() /
                       (reference.stem().string() + "-actual-" + std::to_string(::getpid()) + ".png");
     auto expected = Image::fromFile(reference);
     if (!expected) {
-        result.message = "no reference at " + reference.string() + "; TOVIX_UPDATE_REFERENCES=1 writes it";
+        result.message = "no reference at " + reference.string();
         return result;
     }
     int width = frame.pixelWidth(), height = frame.pixelHeight();

@@ -4,6 +4,7 @@
 #include "platform/ui/Forward.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/HeadlessDisplay.h"
+#include "platform/ui/TouchGesture.h"
 
 #include <filesystem>
 #include <memory>
@@ -18,10 +19,8 @@ namespace ui {
 // display, compared with reference images.
 class TestDriver {
 public:
-    // Between a finger's touch-down and lift-off, and between the taps of a multiple tap.
-    static constexpr core::TimeInterval kTouchDuration = 0.05;
-    // Between the moves of a drag: the display's frame rate.
-    static constexpr core::TimeInterval kMoveInterval = 1.0 / 60;
+    static constexpr core::TimeInterval kTouchDuration = TouchGesture::kTouchDuration;
+    static constexpr core::TimeInterval kMoveInterval = TouchGesture::kMoveInterval;
 
     // Screenshots at the window's frame size and `scale` (0: the device's).
     explicit TestDriver(std::shared_ptr<Window> window, float scale = 0);
@@ -30,13 +29,11 @@ public:
     Window& window() const { return *window_; }
     HeadlessDisplay& display() { return display_; }
 
-    // `taps` quick taps at `point`, in the coordinates of `view` (nullptr: the window's).
+    // `taps` quick taps at `point` (TouchGesture::tap), in the coordinates of `view` (nullptr: the window's).
     void tap(const View* view, Point point, int taps = 1);
     void doubleTap(const View* view, Point point) { tap(view, point, 2); }
-    // A finger down at the path's first point, moving through the others one kMoveInterval apart, and
-    // lifted with `releaseVelocity` (points per second, window axes): the finger rests long enough for
-    // the velocity to be measured afresh, then moves one interval at that velocity and lifts. The path
-    // is in the coordinates `view` has when the drag begins (nullptr: the window's).
+    // TouchGesture::drag along a path in the coordinates `view` has when the drag begins (nullptr: the
+    // window's); `releaseVelocity` in window axes.
     void drag(const View* view, const std::vector<Point>& path, Point releaseVelocity = {});
 
     // Moves the manual clock, firing what falls due.
@@ -60,14 +57,15 @@ public:
         int largestDifference = 0;
         std::string message;  // what differed, or that the reference was written anew
     };
-    // Compares the present frame with the PNG at `reference`. With TOVIX_UPDATE_REFERENCES=1 in the
-    // environment it writes the reference anew instead and matches. A mismatch leaves the frame beside
-    // the system's temporary folder and names it in the message.
+    // Compares the present frame with the PNG at `reference` (screenshot() writes one). A mismatch leaves
+    // the frame in the system's temporary folder and names it in the message.
     Comparison compareWithReference(const std::filesystem::path& reference, const Tolerance& tolerance);
     Comparison compareWithReference(const std::filesystem::path& reference) { return compareWithReference(reference, {}); }
 
 private:
     Point toWindow(const View* view, Point point) const;
+    // One finger of its own through the gesture, the clock moving between its steps.
+    void play(const TouchGesture& gesture);
 
     std::shared_ptr<Window> window_;
     HeadlessDisplay display_;

@@ -1,6 +1,6 @@
 #include "platform/ui/TextContext.h"
 
-#include "platform/ui/Font.h"
+#include "platform/ui/FontConfiguration.h"
 
 #include <pango/pangocairo.h>
 
@@ -13,8 +13,7 @@ struct ThreadContext {
     PangoContext* context = nullptr;
 
     ThreadContext() {
-        Font::initializeFontSystem();
-        fontMap = pango_cairo_font_map_new();
+        fontMap = FontConfiguration::createFontMap();
         context = pango_font_map_create_context(fontMap);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);

@@ -4,9 +4,11 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/detail/AnimationTransaction.h"
+#include "platform/ui/detail/FrameRequest.h"
 #include "platform/ui/detail/LayoutScheduler.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 namespace ui {
@@ -54,36 +56,54 @@ View::~View() {
 }
 
 std::string View::description() const {
-    std::string out(className());
+    std::string out;
+    describe(out, frame_);
+    return out;
+}
+
+void View::describe(std::string& out, const Rect& frame) const {
+    out += className();
     if (tag_ != 0) out += " tag=" + std::to_string(tag_);
     out += " frame=(";
-    appendNumber(out, frame_.x());
+    appendNumber(out, frame.x());
     out += ' ';
-    appendNumber(out, frame_.y());
+    appendNumber(out, frame.y());
     out += ' ';
-    appendNumber(out, frame_.width());
+    appendNumber(out, frame.width());
     out += ' ';
-    appendNumber(out, frame_.height());
+    appendNumber(out, frame.height());
     out += ')';
     if (alpha_ != 1) {
         out += " alpha=";
         appendNumber(out, alpha_);
     }
     if (hidden_) out += " hidden";
-    return out;
+    describeContent(out);
 }
 
-std::string View::dumpTree() const {
+std::string View::dumpTree(DumpFrames frames) const {
     std::string out;
-    dump(out, 0);
+    dump(out, 0, frames == DumpFrames::InWindow ? std::optional<Point>(windowOriginOfSuperview()) : std::nullopt);
     return out;
 }
 
-void View::dump(std::string& out, int depth) const {
+Point View::windowOriginOfSuperview() const {
+    auto super = superview();
+    return super ? super->convertPointTo(super->bounds_.origin, nullptr) : Point{};
+}
+
+// `origin`, for a dump in window coordinates: where the superview's bounds origin is in the window.
+// Taken down the tree rather than asked of each view, which holds even where a view made its
+// subviews before it had an owner to point back at.
+void View::dump(std::string& out, int depth, std::optional<Point> origin) const {
     out.append(std::size_t(depth) * 2, ' ');
-    out += description();
+    Rect frame = frame_;
+    if (origin) frame = {{origin->x + frame_.x(), origin->y + frame_.y()}, frame_.size};
+    describe(out, frame);
     out += '\n';
-    for (auto& sub : subviews_) sub->dump(out, depth + 1);
+    std::optional<Point> inner;
+    if (origin) inner = Point{frame.x() - bounds_.x(), frame.y() - bounds_.y()};
+    for (auto& sub : subviews_) sub->dump(out, depth + 1, inner);
 }
 
 // --- geometry
@@ -179,6 +199,7 @@ void View::insertSubviewBelow(std::shared_ptr<View> view, const View* sibling) {
 void View::attach(std::shared_ptr<View> view, const std::function<std::size_t()>& position) {
     if (!view || isDescendantOf(view.get())) return;
     auto self = weak_from_this().lock();
+    assert(self && "a view takes subviews only once a shared_ptr holds it: add them in a create() after make_shared");
     auto oldSuper = view->superview();
     if (oldSuper.get() == this) {  // only a new place among the siblings
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
@@ -373,7 +394,10 @@ void View::setNeedsDisplay() {
 
 std::uint64_t View::changeCount() { return changes(); }
 
-void View::noteVisualChange() { ++changes(); }
+void View::noteVisualChange() {
+    ++changes();
+    detail::FrameRequest::changed();
+}
 
 // --- animation
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +36,13 @@ public:
 
     // The class's own name, for look-ups by description and for tree dumps.
     virtual std::string_view className() const { return "View"; }
-    // One line: class, tag, frame, then alpha and hidden when not at their defaults.
-    virtual std::string description() const;
+    // One line: class, tag, frame, then alpha and hidden when not at their defaults, then what the
+    // view shows or its state (describeContent).
+    std::string description() const;
+    // Where a dump puts frames: as they are, in the superview's coordinates, or in the window's.
+    enum class DumpFrames { InSuperview, InWindow };
     // This view and its subtree, one description per line, indented by depth.
-    std::string dumpTree() const;
+    std::string dumpTree(DumpFrames frames = DumpFrames::InSuperview) const;
 
     // --- geometry (a superview's coordinates start at its bounds origin)
     Rect frame() const { return frame_; }
@@ -153,6 +157,9 @@ public:
     bool hasAnimations() const { return !animations_.empty(); }
 
 protected:
+    // What a subclass adds to its description, each item after a space: the text or title it shows, its
+    // state.
+    virtual void describeContent(std::string& out) const { (void)out; }
     virtual void layoutSubviews() {}
     virtual void willMoveToSuperview(View* newSuperview) { (void)newSuperview; }
     virtual void didMoveToSuperview() {}
@@ -179,7 +186,9 @@ private:
     // `position` picks the index once the view has left any old place in this view's list.
     void attach(std::shared_ptr<View> view, const std::function<std::size_t()>& position);
     static void notifyWindowChange(View& view, Window* oldWindow, Window* newWindow, bool did);
-    void dump(std::string& out, int depth) const;
+    void describe(std::string& out, const Rect& frame) const;
+    Point windowOriginOfSuperview() const;
+    void dump(std::string& out, int depth, std::optional<Point> origin) const;
 
     Rect frame_, bounds_;
     std::weak_ptr<View> superview_;

@@ -3,6 +3,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
@@ -45,6 +46,21 @@ void Window::handleTouch(int id, TouchPhase phase, Point location) {
     if (over) touches_.erase(it);
     dispatch(touch);
     if (phase == TouchPhase::Ended) lastTap_ = LastTap{now, location, touch->tapCount_, touch->view_};
+}
+
+void Window::handleText(std::string_view text) {
+    if (auto responder = firstResponder()) responder->insertText(text);
+}
+
+void Window::handleKey(Key key) {
+    auto responder = firstResponder();
+    if (!responder) return;
+    switch (key) {
+        case Key::Return: responder->insertText("\n"); break;
+        case Key::Tab: responder->insertText("\t"); break;
+        case Key::Backspace: responder->deleteBackward(); break;
+        case Key::Escape: firstResponder_.reset(); break;
+    }
 }
 
 void Window::begin(int id, Point location, core::TimeInterval now) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Clock.h"
+#include "platform/ui/Key.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
@@ -34,6 +35,12 @@ public:
     // A tap on the status bar: when exactly one visible scroll view in the window scrolls to the top
     // on such taps, it is asked to; answers whether one was.
     bool statusBarTapped();
+
+    // Keyboard input from a display or a script, for the first responder: text as it is composed, in
+    // UTF-8; Return and Tab type a line break and a tab, Backspace deletes backward, and Escape lets the
+    // keyboard go (the window has no first responder after it).
+    void handleText(std::string_view text);
+    void handleKey(Key key);
 
     // Where keyboard input goes; not kept alive by the window.
     std::shared_ptr<Responder> firstResponder() const { return firstResponder_.lock(); }

@@ -46,13 +46,18 @@ struct WebView::State {
     std::shared_ptr<core::Timer> refresh;
 };
 
-WebView::WebView(const ui::Rect& frame) : View(frame), state_(std::make_unique<State>()) {
+std::shared_ptr<WebView> WebView::create(const ui::Rect& frame) {
+    auto view = std::make_shared<WebView>(frame, Private{});
+    view->addSubview(view->state_->scrollView);
+    return view;
+}
+
+WebView::WebView(const ui::Rect& frame, Private) : View(frame), state_(std::make_unique<State>()) {
     state_->scrollView = std::make_shared<ui::ScrollView>(bounds());
     state_->scrollView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     state_->scrollView->setAlwaysBounceVertical(true);
     state_->documentView = std::make_shared<detail::WebDocumentView>();
     state_->scrollView->addSubview(state_->documentView);
-    addSubview(state_->scrollView);
     setBackgroundColor(ui::Color::whiteColor());
 }
 
@@ -76,6 +81,12 @@ bool WebView::canGoForward() const { return state_->history.canGoForward(); }
 bool WebView::isLoading() const { return state_->load.has_value(); }
 
 std::string WebView::title() const { return state_->page ? state_->page->snapshot()->title : std::string(); }
+
+void WebView::describeContent(std::string& out) const {
+    if (!pageRequest_.url.empty()) out += " url=\"" + pageRequest_.url + '"';
+    if (std::string shown = title(); !shown.empty()) out += " title=\"" + shown + '"';
+    if (isLoading()) out += " loading";
+}
 
 ui::Size WebView::pageSize() const { return state_->page ? state_->page->snapshot()->size : ui::Size{}; }
 

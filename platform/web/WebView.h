@@ -26,8 +26,13 @@ public:
     // A page's answer past this size fails the load.
     static constexpr std::size_t kMaxPageBytes = 5 * 1024 * 1024;
 
-    explicit WebView(const ui::Rect& frame = {});
-    static std::shared_ptr<WebView> create(const ui::Rect& frame = {}) { return std::make_shared<WebView>(frame); }
+    // The only way to make one: its scroll view can be added only once a shared_ptr holds the web view,
+    // or the scroll view would not know it as its superview and touches would skip the web view's place.
+    static std::shared_ptr<WebView> create(const ui::Rect& frame = {});
+    struct Private {
+        explicit Private() = default;
+    };
+    WebView(const ui::Rect& frame, Private);
     ~WebView() override;
     std::string_view className() const override { return "WebView"; }
 
@@ -64,6 +69,7 @@ public:
     bool isLoadingResources() const;
 
 protected:
+    void describeContent(std::string& out) const override;  // the page's address and title, a load under way
     void layoutSubviews() override;
 
 private:

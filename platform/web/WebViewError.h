@@ -13,7 +13,7 @@ enum class WebViewErrorKind {
     FrameLoadInterrupted,  // the delegate refused a redirect of the load
     UnsupportedContent,    // an answer the view cannot show (neither HTML, nor an image, nor plain text)
     BadAddress,            // no address, or one the view does not load (another scheme, a file from a remote page)
-    PageTooComplex,        // the page nests its elements deeper than the view lays out
+    PageTooComplex,        // the page nests deeper, holds more or takes longer to lay out than the view allows
 };
 
 // Why a load failed, as the delegate's didFailLoadWithError hears it.

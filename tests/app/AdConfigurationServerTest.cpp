@@ -54,13 +54,8 @@ protected:
         server.start(0);
         settings.configBaseURL = server.baseUrl();
         settings.fallbackAdAppIDs = kFallback;
-        sdk::AdNetwork::resetForTesting();
-        adsStarted = 0;
     }
-    void TearDown() override {
-        server.stop();
-        sdk::AdNetwork::resetForTesting();
-    }
+    void TearDown() override { server.stop(); }
 
     // Sends the request with a fixed draw and runs the loop until the delegate has been told.
     std::shared_ptr<Delegate> fetch(std::uint32_t random,

@@ -109,5 +109,4 @@ TEST(AdConfigurationDraw, EveryOutcomeStartsTheSdkAndSetsAdsStarted) {
         EXPECT_EQ(sdk::AdNetwork::applicationID(), o.expected) << o.what;
         EXPECT_EQ(adsStarted, 1) << o.what;
     }
-    sdk::AdNetwork::resetForTesting();
 }

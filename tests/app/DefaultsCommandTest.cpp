@@ -1,10 +1,10 @@
 #include "app/DefaultsCommand.h"
-#include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -20,17 +20,8 @@ struct Output {
     }
 };
 
-class DefaultsCommand : public ::testing::Test {
-protected:
-    void SetUp() override {
-        home_ = std::filesystem::temp_directory_path() / ("tovix-defaults-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(home_);
-        core::Sandbox::setHome(home_);
-        core::UserDefaults::reloadStandard();
-    }
-    void TearDown() override { std::filesystem::remove_all(home_); }
-    std::filesystem::path home_;
-};
+// Every case has a fresh home and user defaults (FreshProcess).
+using DefaultsCommand = ::testing::Test;
 
 }  // namespace
 

@@ -11,11 +11,14 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TextAttributes.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ScopedResources.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -63,24 +66,6 @@ private:
     std::vector<std::string> names_;
 };
 
-// A private copy of the resources, so that only this process's opens are seen.
-class PrivateResources {
-public:
-    explicit PrivateResources(const fs::path& folder) : original_(core::Sandbox::resources()), folder_(folder) {
-        fs::copy(original_, folder_, fs::copy_options::recursive);
-        core::Sandbox::setResources(folder_);
-        Image::clearNamedCache();
-    }
-    ~PrivateResources() {
-        core::Sandbox::setResources(original_);
-        Image::clearNamedCache();
-    }
-    const fs::path& folder() const { return folder_; }
-
-private:
-    fs::path original_, folder_;
-};
-
 struct Tab {
     const char* navigationClass;
     const char* image;
@@ -103,7 +88,8 @@ std::vector<std::shared_ptr<ui::NavigationController>> tabs(const JXAppDelegate&
 }  // namespace
 
 TEST_F(LaunchTest, StepsRunInOrder) {
-    PrivateResources resources(home / "resources");
+    // A private copy of the resources, so that only this process's opens are seen.
+    ScopedResources resources(ScopedResources::Contents::CopyOfCurrent);
     OpenedFiles opened(resources.folder());
     ASSERT_FALSE(application().isIdleTimerDisabled());
 

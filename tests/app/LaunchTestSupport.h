@@ -1,33 +1,32 @@
 #pragma once
 
-// A fixture for tests of the launch: every case gets a fresh home, fresh user defaults, fresh single
-// instances, a phone in portrait, the manual clock and the demo catalogue server on a free port of
-// 127.0.0.1, which the settings point at.
+// A fixture for tests of the launch: every case gets a fresh process state (a fresh home, fresh user
+// defaults, fresh single instances, a phone in portrait), the manual clock and the demo catalogue server
+// on a free port of 127.0.0.1, which the settings point at. Cases that launch once per row of a table call
+// TearDown() and SetUp() between rows, each of which starts from a fresh process state again.
 
-#include "shell/Flags.h"
 #include "app/JXAppDelegate.h"
-#include "shell/Settings.h"
 #include "catalogue/VQFavorites.h"
 #include "downloads/DlMan.h"
 #include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
-#include "platform/core/SharedInstance.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
+#include "shell/Flags.h"
+#include "shell/Settings.h"
+#include "tests/support/FreshProcess.h"
 #include "tools/catalogue-server/CatalogueServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace launchtest {
@@ -39,20 +38,14 @@ inline constexpr core::TimeInterval kBound = 10.0;  // generous: the sanitizer b
 class LaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tovix-launch-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home = pattern;
-        core::Sandbox::setHome(home);
-        core::UserDefaults::reloadStandard();
-        resetProcessState();
-        loop().useManualClock();
+        process.emplace();
+        FreshProcess::useManualClock();
         server.start(0);
         settings = Settings::fromEnvironment();
         settings.catalogueBaseURL = server.baseUrl();
         settings.configBaseURL = server.baseUrl();
         settings.analyticsKey = "TOVIX0TEST0ANALYTICS";
         settings.fallbackAdAppIDs = {"FIRST-FALLBACK", "SECOND-FALLBACK"};
-        savedSettings = Settings::current();
         Settings::current() = settings;
     }
 
@@ -60,11 +53,8 @@ protected:
         ui::View::finishAllAnimations();
         ui::View::flushPendingLayouts();
         delegate.reset();  // the window and the screens go before the single instances
-        resetProcessState();
+        process.reset();
         server.stop();
-        Settings::current() = savedSettings;
-        core::UserDefaults::reloadStandard();
-        fs::remove_all(home);
     }
 
     static core::RunLoop& loop() { return core::RunLoop::main(); }
@@ -78,30 +68,10 @@ protected:
         return *delegate;
     }
 
-    fs::path home;
+    std::optional<FreshProcess> process;
     catalogue_server::CatalogueServer server;
     Settings settings;
     std::shared_ptr<JXAppDelegate> delegate;
-
-private:
-    static void resetProcessState() {
-        loop().cancelAll();
-        core::SharedInstance<ui::Application>::resetForTesting();
-        core::SharedInstance<VQFavorites>::resetForTesting();
-        core::SharedInstance<DlMan>::resetForTesting();
-        core::Device::current().reset();
-        sdk::Analytics::resetForTesting();
-        sdk::AdNetwork::resetForTesting();
-        ui::NavigationBar::setDrawHook({});
-        ui::NavigationBar::setDrawBackgroundHook({});
-        ui::TabBarController::setSupportedInterfaceOrientationsHook({});
-        ui::TabBarController::setShouldAutorotateHook({});
-        adsStarted = 0;
-        barsHidden = 0;
-        favoritesChanged = 0;
-    }
-
-    Settings savedSettings;
 };
 
 }  // namespace launchtest

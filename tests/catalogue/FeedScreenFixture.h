@@ -1,17 +1,13 @@
 #pragma once
 
 // Feed screens in a window with a tab-bar controller and a navigation controller around them, the
-// demo catalogue server on a free port of 127.0.0.1 behind the settings, a fresh home, the manual clock.
+// demo catalogue server on a free port of 127.0.0.1 behind the settings, the manual clock; the home, the
+// favourites and the flags are fresh for every case (FreshProcess).
 
 #include "shell/Flags.h"
 #include "shell/Settings.h"
 #include "catalogue/JXCollectionView.h"
 #include "catalogue/JXViewController.h"
-#include "catalogue/VQFavorites.h"
-#include "platform/core/Device.h"
-#include "platform/core/Sandbox.h"
-#include "platform/core/SharedInstance.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/kit/PullToRefreshHeader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
@@ -21,8 +17,6 @@
 #include "tools/catalogue-server/CatalogueServer.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,9 +43,7 @@ protected:
     static constexpr core::TimeInterval kBound = 10;  // generous: the sanitizer build is slow
     static constexpr const char* kPhoneFile = "JXViewController_iPhone";
 
-    std::filesystem::path home;
     catalogue_server::CatalogueServer server;
-    std::string savedBase;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::TabBarController> tabs;
     std::shared_ptr<ui::NavigationController> nav;
@@ -59,16 +51,7 @@ protected:
 
     void SetUp() override {
         UiTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "tovix-feed-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home = pattern;
-        core::Sandbox::setHome(home);
-        core::UserDefaults::reloadStandard();
-        core::SharedInstance<VQFavorites>::resetForTesting();
-        core::Device::current().reset();
-        barsHidden = adsStarted = 0;
         server.start(0);
-        savedBase = Settings::current().catalogueBaseURL;
         Settings::current().catalogueBaseURL = server.baseUrl();
     }
 
@@ -80,11 +63,6 @@ protected:
         screen.reset();
         UiTest::TearDown();
         server.stop();
-        core::SharedInstance<VQFavorites>::resetForTesting();
-        Settings::current().catalogueBaseURL = savedBase;
-        barsHidden = adsStarted = 0;
-        core::UserDefaults::reloadStandard();
-        std::filesystem::remove_all(home);
     }
 
     // The main feed (or `sourceURL`'s feed) as the root of the first of two tabs, on screen.

@@ -2,7 +2,6 @@
 
 #include "catalogue/JXCollectionView.h"
 #include "catalogue/JXCollectionViewCell.h"
-#include "platform/core/Device.h"
 #include "platform/ui/Window.h"
 #include "tests/ui/UiTest.h"
 
@@ -104,14 +103,12 @@ protected:
 
     void SetUp() override {
         UiTest::SetUp();
-        core::Device::current().reset();
         TestCell::alive = TestCell::made = 0;
     }
     void TearDown() override {
         grid.reset();
         window.reset();
         UiTest::TearDown();
-        core::Device::current().reset();
     }
 
     // A grid in the window, its counts, data source and delegate set as the screens set them.

@@ -3,20 +3,16 @@
 #include "catalogue/JXBroView.h"
 #include "catalogue/JXCollectionViewGeometry.h"
 #include "catalogue/VQFavorites.h"
-#include "platform/kit/ImageLoader.h"
-#include "platform/core/Sandbox.h"
 #include "platform/core/SharedInstance.h"
-#include "platform/core/UserDefaults.h"
+#include "platform/kit/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "tests/support/ExpectedFile.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using ui::Rect;
 
@@ -48,20 +44,6 @@ std::shared_ptr<JXBroView> laidOutTile(float width, const core::Value& object) {
     return tile;
 }
 
-// Compares with the file beside this test; TOVIX_WRITE_EXPECTED=1 writes it anew.
-void expectDump(const ui::View& view, const std::string& name) {
-    std::string path = std::string(TOVIX_TEST_FIXTURES) + "/" + name;
-    if (const char* write = std::getenv("TOVIX_WRITE_EXPECTED"); write && *write == '1') {
-        std::ofstream(path) << view.dumpTree();
-        return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path << " is missing: run with TOVIX_WRITE_EXPECTED=1 to write it";
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(view.dumpTree(), expected.str()) << "if the change is meant, run with TOVIX_WRITE_EXPECTED=1";
-}
-
 }  // namespace
 
 // The items' thumbnail is in the loader's memory cache, so that no test waits for or fetches one.
@@ -70,6 +52,10 @@ protected:
     void SetUp() override {
         GridTest::SetUp();
         kit::ImageLoader::shared().cache().storeImage(kThumbnail, ui::Image::named("favorites.png"));
+    }
+    void TearDown() override {
+        GridTest::TearDown();
+        kit::ImageLoader::shared().cache().clear();  // what the case stored goes with it
     }
 };
 
@@ -109,7 +95,7 @@ TEST_F(VideoTile, LayoutAndHeightRuleAtPhoneTabletAndSinglePrecisionWidths) {
 
 TEST_F(VideoTile, ViewTreeOfAPhoneTile) {
     auto tile = laidOutTile(148, item("1234"));
-    expectDump(*tile, "JXBroView-148.txt");
+    EXPECT_TRUE(ExpectedFile(std::filesystem::path(TOVIX_TEST_FIXTURES) / "JXBroView-148.txt").matches(tile->dumpTree()));
     // Right of 148: the duration's frame runs over the gap between the columns, unclipped.
     EXPECT_GT(right(*tile->durationLabel()), 148);
     EXPECT_FALSE(tile->clipsToBounds());
@@ -235,23 +221,6 @@ public:
 class VideoGrid : public VideoTile {
 protected:
     std::shared_ptr<VideoFeed> feed = std::make_shared<VideoFeed>();
-    std::filesystem::path home;
-
-    void SetUp() override {
-        VideoTile::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "tovix-grid-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home = pattern;
-        core::Sandbox::setHome(home);
-        core::UserDefaults::reloadStandard();
-        core::SharedInstance<VQFavorites>::resetForTesting();
-    }
-    void TearDown() override {
-        VideoTile::TearDown();
-        core::SharedInstance<VQFavorites>::resetForTesting();
-        core::UserDefaults::reloadStandard();
-        std::filesystem::remove_all(home);
-    }
     void showFeed(std::vector<core::Value> items) {
         makeGrid();
         feed->items = std::move(items);
@@ -295,22 +264,17 @@ TEST_F(VideoGrid, TheImageSelectsTheStarTogglesTheFavouriteAndTheCaptionDoesNoth
     EXPECT_FALSE(VQFavorites::sharedInstance()->isInFavorites("1234"));
 }
 
-TEST_F(VideoGrid, AnIdWithLeadingZerosIsStarredUnderItsNumberAndShowsUnstarredWhenFilledAgain) {
-    struct Case {
-        const char* vid;
-        const char* key;
-        bool starredAfterRefill;
-    };
-    for (const Case& c : {Case{"1234", "1234", true}, Case{"0042", "42", false}}) {
-        SCOPED_TRACE(c.vid);
+TEST_F(VideoGrid, AStarredVideoShowsStarredWhenFilledAgain) {
+    for (const char* vid : {"1234", "0042", "tvx-intro"}) {
+        SCOPED_TRACE(vid);
         core::SharedInstance<VQFavorites>::resetForTesting();
-        showFeed({item(c.vid)});
+        showFeed({item(vid)});
         auto& star = *tile(0).favImage();
         tap(at(0, {12, top(star) + 12}));
         EXPECT_TRUE(star.isSelected());
-        EXPECT_EQ(VQFavorites::sharedInstance()->favorites().keys(), std::vector<std::string>{c.key});
+        EXPECT_EQ(VQFavorites::sharedInstance()->favorites().keys(), std::vector<std::string>{vid});
         grid->reloadData();
-        EXPECT_EQ(tile(0).favImage()->isSelected(), c.starredAfterRefill);
+        EXPECT_TRUE(tile(0).favImage()->isSelected());
         grid->removeFromSuperview();
     }
 }

@@ -4,28 +4,26 @@
 #include "platform/core/Json.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/Sandbox.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using core::Dictionary;
 using core::UserDefaults;
 using core::Value;
 
 namespace {
 
-// The tile's favourite button as the store sees it: the tile tags it with the intValue of the item's "VID".
+// The tile's favourite button as the store sees it: the tile tags it with the intValue of the item's "VID",
+// which the store does not go by.
 struct FakeButton {
     int tagValue = 0;
     bool selected = false;
@@ -43,25 +41,10 @@ Dictionary video(const std::string& vid, const std::string& title) {
 // How the screens look an item up: "%@" of its "VID".
 std::string lookupKey(const Dictionary& item) { return item["VID"].description(); }
 
+// A fresh home, store and flag for every case (FreshProcess), on the manual clock.
 class VQFavoritesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tovix-favorites-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-        core::Sandbox::setHome(home_);
-        UserDefaults::reloadStandard();
-        core::SharedInstance<VQFavorites>::resetForTesting();
-        loop().cancelAll();
-        loop().useManualClock();
-        favoritesChanged = 0;
-    }
-    void TearDown() override {
-        core::SharedInstance<VQFavorites>::resetForTesting();
-        loop().cancelAll();
-        UserDefaults::reloadStandard();
-        fs::remove_all(home_);
-    }
+    void SetUp() override { FreshProcess::useManualClock(); }
 
     static core::RunLoop& loop() { return core::RunLoop::main(); }
     // Exact: the difference of two nearby times is exact, so the loop reaches `t` itself.
@@ -85,8 +68,6 @@ protected:
         if (favorites.isNull()) return std::nullopt;
         return favorites;
     }
-
-    fs::path home_;
 };
 
 }  // namespace
@@ -138,35 +119,52 @@ TEST_F(VQFavoritesTest, StarringThenUnstarringLeavesTheStoreAsBefore) {
     EXPECT_EQ(favoritesChanged, 1);
 }
 
-TEST_F(VQFavoritesTest, VideosWithTheSameIntegerValueShareOneKey) {
+TEST_F(VQFavoritesTest, EachVideoIsKeyedByTheTextTheScreensLookItUpUnder) {
     VQFavorites& store = *VQFavorites::sharedInstance();
-    const Dictionary plain = video("123", "Plain"), padded = video("0123", "Padded");
-    FakeButton plainStar = FakeButton::forItem(plain), paddedStar = FakeButton::forItem(padded);
+    struct Case {
+        Value vid;
+        std::optional<std::string> key;  // none: the star does nothing
+    };
+    const Case cases[] = {
+        {"77", "77"},
+        {"123", "123"},
+        {"0123", "0123"},  // not the same video as "123"
+        {"0042", "0042"},
+        {"tvx-intro", "tvx-intro"},
+        {"tvx-outro", "tvx-outro"},  // two texts without a leading number share nothing
+        {"-5", "-5"},
+        {Value(), std::nullopt},
+        {"", std::nullopt},
+        {true, std::nullopt},
+        {Value(core::Array{"7"}), std::nullopt},
+    };
+    std::vector<std::string> keys;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vid.description());
+        Dictionary item = video("0", "Title");
+        item.set("VID", c.vid);
+        FakeButton star = FakeButton::forItem(item);
+        favoritesChanged = 0;
+        store.toggleFavoritesFromView(&star, item);
+        EXPECT_EQ(star.selected, bool(c.key));
+        EXPECT_EQ(favoritesChanged, bool(c.key));
+        if (c.key) {
+            keys.push_back(*c.key);
+            EXPECT_TRUE(store.isInFavorites(*c.key));
+            EXPECT_EQ(store.favorites()[*c.key], Value(item));
+        }
+        EXPECT_EQ(store.favorites().keys(), keys);
+    }
 
-    store.toggleFavoritesFromView(&plainStar, plain);
-    store.toggleFavoritesFromView(&paddedStar, padded);  // finds "123" present: removes the plain one
-    EXPECT_FALSE(paddedStar.selected);
-    EXPECT_TRUE(store.favObjects().empty());
-
-    store.toggleFavoritesFromView(&paddedStar, padded);
-    EXPECT_TRUE(paddedStar.selected);
-    EXPECT_TRUE(store.isInFavorites("123"));
-    EXPECT_FALSE(store.isInFavorites(lookupKey(padded)));  // its tile shows unstarred when filled again
-    EXPECT_EQ(store.favorites()["123"], Value(padded));
-
-    // A "VID" that does not begin with a number has the integer value 0.
-    const Dictionary named = video("abc", "Named"), other = video("x9", "Other");
-    FakeButton namedStar = FakeButton::forItem(named), otherStar = FakeButton::forItem(other);
-    store.toggleFavoritesFromView(&namedStar, named);
-    EXPECT_EQ(store.favorites()["0"], Value(named));
-    store.toggleFavoritesFromView(&otherStar, other);
-    EXPECT_FALSE(otherStar.selected);
-    EXPECT_FALSE(store.isInFavorites("0"));
-
-    // Negative identifiers keep their sign.
-    FakeButton negative{-5};
-    store.toggleFavoritesFromView(&negative, video("-5", "Negative"));
-    EXPECT_TRUE(store.isInFavorites("-5"));
+    // A number goes by its decimal text, the key favourites stored before had: the number 77 is the video
+    // starred above as "77", and its star takes it away.
+    Dictionary number = video("0", "Title");
+    number.set("VID", 77);
+    FakeButton star = FakeButton::forItem(number);
+    store.toggleFavoritesFromView(&star, number);
+    EXPECT_FALSE(star.selected);
+    EXPECT_FALSE(store.isInFavorites("77"));
+    EXPECT_EQ(store.favorites().size(), keys.size() - 1);
 }
 
 TEST_F(VQFavoritesTest, TheTimerSavesThirtySecondsAfterCreationThenEveryMinute) {
@@ -235,4 +233,38 @@ TEST_F(VQFavoritesTest, AnItemWithAJsonNullIsSavedWithTheRestOfTheItem) {
     EXPECT_EQ(saved["tags"], Value(core::Array{"hd", "new"}));
     EXPECT_EQ(saved["extra"], Value(Dictionary{{"site", "kestrune"}}));
     EXPECT_FALSE(saved.dictionary().contains("duration"));
+}
+
+TEST_F(VQFavoritesTest, AnUnstorableTextLeavesOutOnlyItselfAndLaterSavesGoThrough) {
+    using namespace std::string_literals;
+    VQFavorites& store = *VQFavorites::sharedInstance();
+    Dictionary bad = video("31", "Zero\0byte title"s);
+    bad.set("tags", core::Array{"hd", "nul\0"s, "new"});
+    const Dictionary good = video("32", "Fine");
+    FakeButton badStar = FakeButton::forItem(bad), goodStar = FakeButton::forItem(good);
+
+    store.toggleFavoritesFromView(&badStar, bad);
+    store.saveFavorites();
+    store.toggleFavoritesFromView(&goodStar, good);
+    advanceTo(loop().now() + VQFavorites::kFirstSaveSeconds);  // the timer's save, after the bad one was stored
+    EXPECT_EQ(store.favorites()["31"], Value(bad));  // memory keeps the item as it came
+
+    VQFavorites& restarted = restart();
+    EXPECT_EQ(restarted.favorites().keys(), (std::vector<std::string>{"31", "32"}));
+    EXPECT_EQ(restarted.favorites()["32"], Value(good));
+    Dictionary badAsSaved = bad;
+    badAsSaved.erase("title");
+    badAsSaved.set("tags", core::Array{"hd", "new"});
+    EXPECT_EQ(restarted.favorites()["31"], Value(badAsSaved));
+
+    // Unstarring after it reaches storage too; an identifier that cannot be a stored key keeps only that
+    // video out of storage.
+    FakeButton again = FakeButton::forItem(good);
+    restarted.toggleFavoritesFromView(&again, good);
+    const Dictionary badKey = video("33\0"s, "Key with a zero byte");
+    FakeButton badKeyStar = FakeButton::forItem(badKey);
+    restarted.toggleFavoritesFromView(&badKeyStar, badKey);
+    EXPECT_TRUE(badKeyStar.selected);
+    restarted.saveFavorites();
+    EXPECT_EQ(restart().favorites().keys(), std::vector<std::string>{"31"});
 }

@@ -42,14 +42,8 @@ struct Recorder : kit::PageFetcherDelegate {
 
 class VQPaginatorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        loop.cancelAll();
-        server.start();
-    }
-    void TearDown() override {
-        server.stop();
-        loop.cancelAll();
-    }
+    void SetUp() override { server.start(); }
+    void TearDown() override { server.stop(); }
 
     std::shared_ptr<VQPaginator> make(const std::string& source) { return VQPaginator::create(35, source, delegate); }
     // Runs the main loop until the request under way has ended.

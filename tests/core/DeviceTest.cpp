@@ -7,11 +7,8 @@ using Orientation = core::Device::Orientation;
 
 namespace {
 
-class DeviceTest : public ::testing::Test {
-protected:
-    void SetUp() override { Device::current().reset(); }
-    void TearDown() override { Device::current().reset(); }
-};
+// Every case starts with the device as the process starts (FreshProcess).
+using DeviceTest = ::testing::Test;
 
 }  // namespace
 

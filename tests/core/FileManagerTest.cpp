@@ -1,8 +1,8 @@
 #include "platform/core/FileManager.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,12 +15,6 @@ using Links = core::FileManager::Links;
 
 namespace {
 
-fs::path makeTempFolder(const fs::path& parent) {
-    std::string pattern = (parent / "tovix-fm-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return {};
-    return pattern;
-}
-
 void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string read(const fs::path& path) {
@@ -30,12 +24,8 @@ std::string read(const fs::path& path) {
 
 class FileManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = makeTempFolder(fs::temp_directory_path());
-        ASSERT_FALSE(root.empty());
-    }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
+    TemporaryFolder folder;
+    const fs::path root = folder.path();
 };
 
 }  // namespace
@@ -84,12 +74,8 @@ TEST_F(FileManagerTest, MoveAcrossFileSystemsCopiesThenRemoves) {
     struct stat here, there;
     if (::stat(root.c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second file system at /dev/shm";
-    const fs::path other = makeTempFolder("/dev/shm");
-    ASSERT_FALSE(other.empty());
-    struct Cleanup {
-        fs::path p;
-        ~Cleanup() { fs::remove_all(p); }
-    } cleanup{other};
+    TemporaryFolder elsewhere("tovix-fm", "/dev/shm");
+    const fs::path other = elsewhere.path();
 
     fs::create_directories(root / "tree/sub");
     write(root / "tree/sub/clip.mp4", std::string(200000, 'v'));

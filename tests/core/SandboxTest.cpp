@@ -2,24 +2,23 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
 TEST(Sandbox, SetHomeCreatesTheContainerFolders) {
-    fs::path home = fs::temp_directory_path() / ("tovix-sandbox-" + std::to_string(::getpid()));
-    fs::remove_all(home);
+    TemporaryFolder folder;
+    const fs::path home = folder / "home";
     core::Sandbox::setHome(home);
     EXPECT_EQ(core::Sandbox::home(), home);
     for (const fs::path& p : {core::Sandbox::documents(), core::Sandbox::caches(), core::Sandbox::preferences(),
                               core::Sandbox::tmp()})
         EXPECT_TRUE(fs::is_directory(p)) << p;
     EXPECT_EQ(core::Sandbox::caches(), home / "Library/Caches");
-    fs::remove_all(home);
 }
 
 TEST(Sandbox, ResourcesAreFoundInTheSourceTreeWhenNothingElseSaysSo) {

@@ -37,24 +37,10 @@ std::vector<std::string> folderNames(const fs::path& folder) {
     return names;
 }
 
-// Every case gets a fresh home; the standard defaults read from it and forget it afterwards.
+// Every case has a fresh home (FreshProcess); the standard defaults read from it and forget it afterwards.
 class UserDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tovix-defaults-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-        core::Sandbox::setHome(home_);
-        UserDefaults::reloadStandard();
-        file_ = core::Sandbox::preferences() / "tovix.plist";
-    }
-    void TearDown() override {
-        UserDefaults::reloadStandard();
-        fs::remove_all(home_);
-    }
-
-    fs::path home_;
-    fs::path file_;
+    const fs::path file_ = core::Sandbox::preferences() / "tovix.plist";
 };
 
 }  // namespace
@@ -175,7 +161,7 @@ TEST_F(UserDefaultsTest, WritesLeaveNoTemporaryFilesBehind) {
     EXPECT_EQ(UserDefaults(file_).integerForKey("i"), 4);
 
     // A write that cannot happen reports failure and leaves nothing either.
-    fs::path missing = home_ / "no-such-folder" / "tovix.plist";
+    fs::path missing = core::Sandbox::home() / "no-such-folder" / "tovix.plist";
     UserDefaults elsewhere(missing);
     elsewhere.setInteger("i", 1);
     EXPECT_FALSE(elsewhere.synchronize());

@@ -1,5 +1,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/kit/PageFetcher.h"
+#include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,7 @@ struct Recorder : kit::PageFetcherDelegate {
 
 class PageFetcherTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        loop.cancelAll();
-        loop.useManualClock();
-    }
-    void TearDown() override { loop.cancelAll(); }
+    void SetUp() override { FreshProcess::useManualClock(); }
 
     std::shared_ptr<FakeFeed> makeFeed(std::int64_t total, int pageSize = 35) {
         return std::make_shared<FakeFeed>(pageSize, delegate, total);

@@ -8,6 +8,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,7 @@ protected:
     static inline const std::string kMadeText = "Last Updated: 12/18/26 08:05 PM";
 
     void SetUp() override {
-        loop.useManualClock();
-        loop.cancelAll();
+        FreshProcess::useManualClock();
         PullToRefreshHeader::setDateSource([] { return kMade; });
         grid->setContentSize({320, 2000});
         grid->setDelegate(screen);
@@ -95,11 +95,7 @@ protected:
         header->setTag(kHeaderTag);
         grid->addSubview(header);
     }
-    void TearDown() override {
-        ui::View::finishAllAnimations();
-        loop.cancelAll();
-        PullToRefreshHeader::setDateSource({});
-    }
+    void TearDown() override { ui::View::finishAllAnimations(); }
 
     // A finger drags the content until it lies `depth` points below its top (the finger moves twice as
     // far there, where the content rubber-bands); a negative depth has scrolled it up.

@@ -2,23 +2,24 @@
 
 #include "tools/catalogue-server/CatalogueServer.h"
 
-#include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/SharedInstance.h"
 #include "platform/web/WebView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/FreshProcess.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 using sdk::AdBrowserViewController;
 
@@ -35,10 +36,7 @@ protected:
     std::shared_ptr<AdBrowserViewController> browser;
 
     void SetUp() override {
-        loop.useManualClock();
-        loop.cancelAll();
-        core::Device::current().reset();
-        core::SharedInstance<ui::Application>::resetForTesting();
+        FreshProcess::useManualClock();
         catalogue.start(0);
         window = std::make_shared<ui::Window>(ui::Rect(0, 0, 320, 480));
         window->setRootViewController(root);
@@ -55,8 +53,6 @@ protected:
         window.reset();
         root.reset();
         catalogue.stop();
-        loop.cancelAll();
-        core::SharedInstance<ui::Application>::resetForTesting();
     }
 
     bool settled() {
@@ -95,6 +91,28 @@ TEST_F(AdBrowser, ShowsThePageOverAToolbarAndDoneDismissesIt) {
     EXPECT_FALSE(browser->view()->window());
 }
 
+// Every view under `view` names its parent as its superview: touches and conversions to and from the
+// window climb that way.
+static void expectEveryViewKnowsItsSuperview(const ui::View& view) {
+    for (const auto& subview : view.subviews()) {
+        EXPECT_EQ(subview->superview().get(), &view) << subview->description() << " in " << view.description();
+        expectEveryViewKnowsItsSuperview(*subview);
+    }
+}
+
+TEST_F(AdBrowser, EveryViewOfTheBrowserKnowsItsSuperview) {
+    expectEveryViewKnowsItsSuperview(*window);
+    // Its toolbar buttons with a title, and a navigation bar's back and item buttons, too.
+    auto first = std::make_shared<ui::ViewController>();
+    first->setTitle("Home");
+    auto navigation = std::make_shared<ui::NavigationController>(first);
+    auto second = std::make_shared<ui::ViewController>();
+    second->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Edit));
+    navigation->pushViewController(second, false);
+    navigation->view()->layoutIfNeeded();
+    expectEveryViewKnowsItsSuperview(*navigation->view());
+}
+
 TEST_F(AdBrowser, BackAndForwardFollowTheWebViewsHistory) {
     browser->webView()->loadRequest({catalogue.baseUrl() + "/termsm.php"});
     ASSERT_TRUE(settled());
@@ -113,8 +131,7 @@ TEST_F(AdBrowser, BackAndForwardFollowTheWebViewsHistory) {
 }
 
 TEST_F(AdBrowser, ActionHandsThePagesAddressToTheSystem) {
-    const auto folder = std::filesystem::temp_directory_path() / ("ad-browser-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    TemporaryFolder folder;
     const auto script = folder / "open", output = folder / "opened";
     std::ofstream(script) << "#!/bin/sh\necho \"$1\" > \"" << output.string() << ".part\" && mv \"" << output.string()
                           << ".part\" \"" << output.string() << "\"\n";
@@ -127,7 +144,6 @@ TEST_F(AdBrowser, ActionHandsThePagesAddressToTheSystem) {
     opened << std::ifstream(output).rdbuf();
     EXPECT_EQ(opened.str(), catalogue.baseUrl() + "/Tovix.php\n");
     EXPECT_EQ(root->presentedViewController(), browser) << "the browser stays";
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

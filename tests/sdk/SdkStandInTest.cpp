@@ -11,14 +11,9 @@ using sdk::Analytics;
 
 namespace {
 
+// Both stand-ins start every case unstarted (FreshProcess).
 class SdkStandInTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Analytics::resetForTesting();
-        AdNetwork::resetForTesting();
-    }
-    void TearDown() override { SetUp(); }
-
     static void post(const char* name) { core::NotificationCenter::defaultCenter().post(name); }
 };
 

@@ -2,10 +2,7 @@
 #include "shell/UINavigationBarCategory.h"
 #include "shell/UITabBarControllerHidable.h"
 #include "catalogue/VQExploreViewController.h"
-#include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/SharedInstance.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
@@ -13,6 +10,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -39,26 +37,14 @@ protected:
     static constexpr Rect kContent{0, 0, 320, 411};  // the platform's own, above its 49-point bar
 
     void SetUp() override {
-        loop().useManualClock();
-        loop().cancelAll();
-        core::Device::current().reset();
-        core::SharedInstance<ui::Application>::resetForTesting();
+        FreshProcess::useManualClock();
         tabs = std::make_shared<ui::TabBarController>();
         tabs->setViewControllers({std::make_shared<AnyWayScreen>(), std::make_shared<AnyWayScreen>()});
         ASSERT_EQ(tabs->view()->bounds(), kBounds);
         content = tabs->view()->subviews()[0];
         ASSERT_EQ(content->frame(), kContent);
     }
-    void TearDown() override {
-        ui::View::finishAllAnimations();
-        loop().cancelAll();
-        ui::NavigationBar::setDrawHook({});
-        ui::NavigationBar::setDrawBackgroundHook({});
-        ui::TabBarController::setSupportedInterfaceOrientationsHook({});
-        ui::TabBarController::setShouldAutorotateHook({});
-        tabs.reset();
-        core::SharedInstance<ui::Application>::resetForTesting();
-    }
+    void TearDown() override { ui::View::finishAllAnimations(); }
 
     static core::RunLoop& loop() { return core::RunLoop::main(); }
     Rect bar() const { return tabs->tabBar()->frame(); }

@@ -1,87 +1,53 @@
 #include "tests/support/ImageServer.h"
 
-#include <boost/asio/awaitable.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/read_until.hpp>
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/write.hpp>
+#include "platform/server/Gate.h"
+#include "platform/server/Handler.h"
 
-#include <algorithm>
-#include <array>
-#include <exception>
+// Answers as the test set them up; a held path's answers wait at the path's gate.
+class ImageServerHandler final : public server::Handler {
+public:
+    explicit ImageServerHandler(ImageServer& images) : images_(images) {}
 
-namespace asio = boost::asio;
-using asio::ip::tcp;
-
-struct ImageServerSession {
-    // Waits, on the server's thread, until the path is released; returns the answer to send.
-    static asio::awaitable<ImageServer::Answer> answerFor(ImageServer& server, const std::string& path) {
-        asio::steady_timer gate(server.io_, asio::steady_timer::time_point::max());
-        bool held;
-        {
-            std::lock_guard lock(server.mutex_);
-            ++server.requests_[path];
-            held = server.held_.contains(path);
-            if (held) server.waiting_[path].push_back(&gate);
+    std::optional<server::Response> respond(const server::Request& request) override {
+        const std::string& path = request.target;
+        std::lock_guard lock(images_.mutex_);
+        ++images_.requests_[path];
+        server::Response response = server::Response::make(404, "text/plain", "none");
+        if (auto found = images_.answers_.find(path); found != images_.answers_.end()) {
+            const ImageServer::Answer& answer = found->second;
+            response = server::Response::make(static_cast<unsigned>(answer.status), answer.contentType,
+                                              std::string(answer.body.begin(), answer.body.end()));
+            response.extraHeaderLines = answer.headers;
+            if (answer.hangUp) response.delivery = server::Response::Delivery::HangUp;
         }
-        if (held) {
-            boost::system::error_code released;
-            co_await gate.async_wait(asio::redirect_error(asio::use_awaitable, released));
-            std::lock_guard lock(server.mutex_);
-            std::erase(server.waiting_[path], &gate);
-        }
-        std::lock_guard lock(server.mutex_);
-        auto found = server.answers_.find(path);
-        if (found != server.answers_.end()) co_return found->second;
-        co_return ImageServer::Answer{404, "text/plain", {'n', 'o', 'n', 'e'}};
+        if (auto held = images_.held_.find(path); held != images_.held_.end()) response.gate = held->second;
+        return response;
     }
 
-    static asio::awaitable<void> serve(ImageServer& server, tcp::socket socket) {
-        try {
-            std::string buffer;
-            for (;;) {
-                const std::size_t n = co_await asio::async_read_until(socket, asio::dynamic_buffer(buffer), "\r\n\r\n",
-                                                                      asio::use_awaitable);
-                const std::string request = buffer.substr(0, n);
-                buffer.erase(0, n);
-                const auto start = request.find(' ') + 1;
-                const std::string path = request.substr(start, request.find(' ', start) - start);
-                const ImageServer::Answer answer = co_await answerFor(server, path);
-                if (answer.hangUp) co_return;
-                std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " Whatever\r\nContent-Type: " +
-                                   answer.contentType + "\r\nContent-Length: " + std::to_string(answer.body.size()) +
-                                   "\r\n" + answer.headers + "\r\n";
-                const std::array<asio::const_buffer, 2> pieces{asio::buffer(head), asio::buffer(answer.body)};
-                co_await asio::async_write(socket, pieces, asio::use_awaitable);
-            }
-        } catch (const std::exception&) {
-            // The client went away.
-        }
-    }
-
-    static asio::awaitable<void> accept(ImageServer& server) {
-        for (;;) {
-            tcp::socket socket = co_await server.acceptor_.async_accept(asio::use_awaitable);
-            asio::co_spawn(server.io_, serve(server, std::move(socket)), asio::detached);
-        }
-    }
+private:
+    ImageServer& images_;
 };
 
-ImageServer::ImageServer() : acceptor_(io_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
-    asio::co_spawn(io_, ImageServerSession::accept(*this), asio::detached);
-    thread_ = std::thread([this] { io_.run(); });
+namespace {
+
+// A screen full of thumbnails asks for all of them at once, each on a connection of its own.
+server::Server::Options manyConnections() {
+    server::Server::Options options;
+    options.limits.connections = 1024;
+    return options;
 }
 
-ImageServer::~ImageServer() {
-    io_.stop();
-    thread_.join();
+}  // namespace
+
+ImageServer::ImageServer()
+    : server_([this] { return std::make_shared<ImageServerHandler>(*this); }, manyConnections()) {
+    server_.start();
 }
+
+ImageServer::~ImageServer() { server_.stop(); }
 
 std::string ImageServer::url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + std::string(path);
+    return "http://127.0.0.1:" + std::to_string(server_.port()) + std::string(path);
 }
 
 void ImageServer::serve(const std::string& path, Answer answer) {
@@ -91,16 +57,19 @@ void ImageServer::serve(const std::string& path, Answer answer) {
 
 void ImageServer::hold(const std::string& path) {
     std::lock_guard lock(mutex_);
-    held_.insert(path);
+    held_.try_emplace(path, std::make_shared<server::Gate>());
 }
 
 void ImageServer::release(const std::string& path) {
-    // Timers are touched on the server's thread only.
-    asio::post(io_, [this, path] {
+    std::shared_ptr<server::Gate> gate;
+    {
         std::lock_guard lock(mutex_);
-        held_.erase(path);
-        for (asio::steady_timer* gate : waiting_[path]) gate->cancel();
-    });
+        auto held = held_.find(path);
+        if (held == held_.end()) return;
+        gate = std::move(held->second);
+        held_.erase(held);
+    }
+    gate->open();
 }
 
 int ImageServer::requestsFor(const std::string& path) const {
@@ -111,6 +80,6 @@ int ImageServer::requestsFor(const std::string& path) const {
 
 int ImageServer::heldRequests(const std::string& path) const {
     std::lock_guard lock(mutex_);
-    auto found = waiting_.find(path);
-    return found == waiting_.end() ? 0 : static_cast<int>(found->second.size());
+    auto held = held_.find(path);
+    return held == held_.end() ? 0 : static_cast<int>(held->second->waiting());
 }

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <utility>  // before Asio with g++ 12 and C++20
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include "platform/server/Forward.h"
+#include "platform/server/ServerThread.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 // An HTTP/1.1 server on 127.0.0.1 and a free port, on a thread of its own, answering each path as the test
@@ -46,15 +42,12 @@ public:
     int heldRequests(const std::string& path) const;
 
 private:
-    friend struct ImageServerSession;
+    friend class ImageServerHandler;
 
     mutable std::mutex mutex_;
     std::map<std::string, Answer> answers_;
-    std::set<std::string> held_;
+    std::map<std::string, std::shared_ptr<server::Gate>> held_;
     std::map<std::string, int> requests_;
-    std::map<std::string, std::vector<boost::asio::steady_timer*>> waiting_;  // held answers' gates
 
-    boost::asio::io_context io_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    std::thread thread_;
+    server::ServerThread server_;
 };

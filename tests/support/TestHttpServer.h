@@ -1,15 +1,11 @@
 #pragma once
 
-#include <utility>  // before Asio with g++ 12 and C++20
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
+#include "platform/server/ServerThread.h"
 
 #include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <thread>
 
 // A small HTTP/1.1 server on 127.0.0.1 and a free port, on a thread of its own, with one behaviour per
 // path (see TestHttpServer.cpp). Connections are kept alive between requests. The destructor stops it.
@@ -37,12 +33,8 @@ public:
     int requestsReceived() const { return requests_; }
 
 private:
-    boost::asio::io_context io_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    unsigned short port_ = 0;
     std::atomic<int> accepted_ = 0;
     std::atomic<int> requests_ = 0;
-    std::thread thread_;
-
-    friend struct TestHttpServerSession;
+    server::ServerThread server_;
+    unsigned short port_ = 0;
 };

@@ -170,26 +170,23 @@ TEST_F(CatalogueServerTest, BadRequestsGetAClearAnswerAndTheServerGoesOn) {
     EXPECT_EQ(reply->result_int(), 200);
 }
 
-TEST_F(CatalogueServerTest, ConnectionsPastTheLimitAreToldToComeBackLater) {
+// Clients that only wait make room for a newcomer (the server core's own tests show which goes); clients
+// whose answers are under way do not.
+TEST_F(CatalogueServerTest, ConnectionsPastTheLimitAreToldToComeBackLaterWhenAllAreAtWork) {
+    server.switches().setFeed(delayedBy(limits::kLongestDelay));
     std::vector<std::unique_ptr<TestHttpClient>> open;
     for (std::size_t i = 0; i < limits::kConnections; ++i) {
         open.push_back(std::make_unique<TestHttpClient>(server.port()));
         ASSERT_TRUE(open.back()->connected());
+        open.back()->sendRequest(kFeed);
     }
-    // Accepted in order, so when the last is counted all are.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (server.connectionCount() < limits::kConnections && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_EQ(server.connectionCount(), limits::kConnections);
+    ASSERT_TRUE(server.requestLog().waitForSize(limits::kConnections, 10s));
 
     TestHttpClient refused(server.port());
     auto reply = refused.receive();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->result_int(), 503);
     EXPECT_TRUE(refused.closedByServer());
-    auto served = open.front()->request("/Tovix.php");
-    ASSERT_TRUE(served);
-    EXPECT_EQ(served->result_int(), 200);
 }
 
 TEST_F(CatalogueServerTest, StopsCleanlyWithConnectionsOpenAndStartsAgain) {
@@ -268,6 +265,22 @@ TEST(CatalogueServerExecutable, PrintsItsPortTakesSwitchesAndStopsOnSigterm) {
     close(pidfd);
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A port that is taken ends the executable with a message and status 1, not an abort.
+TEST(CatalogueServerExecutable, APortInUseEndsItWithStatusOne) {
+    CatalogueServer holder;
+    holder.start();
+    const std::string command = std::string(TOVIX_BINARY_DIR) + "/tovix-catalogue-server --port " +
+                                std::to_string(holder.port()) + " 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string printed;
+    char buffer[256];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) printed.append(buffer, n);
+    const int status = pclose(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(printed.find("cannot listen on 127.0.0.1:" + std::to_string(holder.port())), std::string::npos) << printed;
 }
 
 }  // namespace

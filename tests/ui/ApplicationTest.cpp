@@ -1,14 +1,20 @@
 #include "ControllerTestSupport.h"
 
+#include "platform/core/Device.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/ApplicationNotifications.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "tests/support/TemporaryFolder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace ui;
@@ -215,22 +221,21 @@ TEST_F(Applications, FlagsForTheDisplay) {
 // numbers of the file descriptors it was started with into another.
 class OpenCommand {
 public:
-    OpenCommand() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tovix-open-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
+    OpenCommand() : folder_(temporary_.path()) {
         script_ = folder_ / "open";
         output_ = folder_ / "arguments";
-        std::ofstream(script_) << "#!/bin/sh\nls /proc/$$/fd > \"" << (folder_ / "descriptors").string() << "\"\n"
+        std::ofstream(script_) << "#!/bin/sh\necho $$ > \"" << (folder_ / "pid").string() << "\"\n"
+                               << "ls /proc/$$/fd > \"" << (folder_ / "descriptors").string() << "\"\n"
                                << "printf '%s\\n' \"$#\" \"$@\" > \"" << output_.string() << ".part\"\n"
                                << "mv \"" << output_.string() << ".part\" \"" << output_.string() << "\"\n";
         std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
     }
-    ~OpenCommand() { std::filesystem::remove_all(folder_); }
     const std::filesystem::path& path() const { return script_; }
     const std::filesystem::path& folder() const { return folder_; }
     bool ran() const { return std::filesystem::exists(output_); }
     std::string output() const { return read(output_); }
     std::string descriptors() const { return read(folder_ / "descriptors"); }
+    pid_t pid() const { return static_cast<pid_t>(std::stol("0" + read(folder_ / "pid"))); }
 
 private:
     static std::string read(const std::filesystem::path& path) {
@@ -240,6 +245,7 @@ private:
         return text.str();
     }
 
+    TemporaryFolder temporary_;
     std::filesystem::path folder_, script_, output_;
 };
 
@@ -273,6 +279,10 @@ TEST_F(Applications, OpenURLHandsTheAddressOverAsOneArgumentWithoutAShell) {
     EXPECT_EQ(command.output(), "1\n" + address + "\n");
     EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_EQ(("\n" + command.descriptors()).find("\n57\n"), std::string::npos) << command.descriptors();
+    const pid_t pid = command.pid();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(loop.runUntil([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }, 10.0))
+        << "the command was left a zombie";
 
     application().setOpenCommand((command.folder() / "no-such-program").string());
     EXPECT_FALSE(application().openURL("http://example.com/")) << "a command that cannot start is a failure";

@@ -4,11 +4,7 @@
 
 #include "UiTest.h"
 
-#include "platform/core/Device.h"
-#include "platform/core/SharedInstance.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -51,26 +47,15 @@ private:
     std::vector<std::string>& log_;
 };
 
-// A phone in portrait with a fresh application object, a 320 x 480 window and no process-wide hooks.
+// A phone in portrait with a fresh application object, a 320 x 480 window and no process-wide hooks
+// (FreshProcess).
 class ControllerTest : public UiTest {
 protected:
     std::shared_ptr<ui::Window> window;
 
     void SetUp() override {
         UiTest::SetUp();
-        core::Device::current().reset();
-        core::SharedInstance<ui::Application>::resetForTesting();
         window = std::make_shared<ui::Window>(ui::Rect(0, 0, 320, 480));
-    }
-    void TearDown() override {
-        UiTest::TearDown();
-        window.reset();
-        ui::NavigationBar::setDrawHook({});
-        ui::NavigationBar::setDrawBackgroundHook({});
-        ui::TabBarController::setSupportedInterfaceOrientationsHook({});
-        ui::TabBarController::setShouldAutorotateHook({});
-        core::Device::current().reset();
-        core::SharedInstance<ui::Application>::resetForTesting();
     }
 
     std::shared_ptr<Screen> screen(const std::string& name, std::string nibName = {}) {

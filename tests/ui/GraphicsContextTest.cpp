@@ -4,6 +4,7 @@
 #include "platform/ui/Shadow.h"
 #include "platform/ui/TextStyle.h"
 
+#include "tests/support/TemporaryFolder.h"
 #include "tests/ui/TestImages.h"
 
 #include <gtest/gtest.h>
@@ -298,10 +299,9 @@ TEST(GraphicsContext, RendersASmallSceneAsExpected) {
         EXPECT_NEAR((ink.minY + ink.maxY) / 2.0f / scale, 90 - 0.5f, 2.0f);
 
         // What writePng stores reads back as the same pixels, and so does a snapshot.
-        auto file = std::filesystem::temp_directory_path() / ("tovix-scene-" + std::to_string(::getpid()) + ".png");
-        ASSERT_TRUE(gc.writePng(file));
-        auto back = Image::fromFile(file);
-        std::filesystem::remove(file);
+        TemporaryFolder folder;
+        ASSERT_TRUE(gc.writePng(folder / "scene.png"));
+        auto back = Image::fromFile(folder / "scene.png");
         auto snapshot = gc.makeImage();
         ASSERT_TRUE(back && snapshot);
         EXPECT_EQ(snapshot->scale(), scale);

@@ -2,6 +2,7 @@
 #include "platform/ui/Image.h"
 
 #include "tests/support/PeakMemory.h"
+#include "tests/support/ScopedResources.h"
 #include "tests/ui/TestImages.h"
 
 #include <gtest/gtest.h>
@@ -298,12 +299,7 @@ TEST(ImageDerived, ScaleAndCapsShareThePixels) {
 
 class NamedImages : public ::testing::Test {
 protected:
-    void SetUp() override { Image::clearNamedCache(); }
-    void TearDown() override {
-        Image::setPreferredScale(1);
-        Image::clearNamedCache();
-    }
-    TemporaryResources resources;
+    ScopedResources resources;
 };
 
 TEST_F(NamedImages, PreferTheDoubleSizeFileAtScaleTwo) {
@@ -363,12 +359,10 @@ TEST_F(NamedImages, FilesReadTheirScaleFromTheirName) {
 }
 
 TEST(ImageColor, PatternFromANamedImageOrClear) {
-    TemporaryResources resources;
-    Image::clearNamedCache();
+    ScopedResources resources;
     resources.add("BackgroundPattern.png", solidPng(4, 4, 10, 20, 30));
     ui::Color pattern = ui::Color::patternImageNamed("BackgroundPattern.png");
     EXPECT_TRUE(pattern.isPattern());
     EXPECT_EQ(pattern.pattern, Image::named("BackgroundPattern.png"));
     EXPECT_TRUE(ui::Color::patternImageNamed("nothing.png").isClear());
-    Image::clearNamedCache();
 }

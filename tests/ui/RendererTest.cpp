@@ -8,6 +8,8 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 
+#include "tests/support/ExpectedFile.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/ui/TestImages.h"
 
 #include <cmath>
@@ -106,8 +108,7 @@ TEST_F(Rendering, SceneMatchesItsReferenceAtBothScales) {
         SCOPED_TRACE(scale);
         Scene scene;
         TestDriver driver(scene.window, scale);
-        auto result = driver.compareWithReference(kFixtures / (scale == 1 ? "scene@1x.png" : "scene@2x.png"));
-        EXPECT_TRUE(result.matches) << result.message;
+        EXPECT_TRUE(ExpectedFile(kFixtures / (scale == 1 ? "scene@1x.png" : "scene@2x.png")).matchesFrame(driver));
 
         // The points that make each feature, whatever the reference says.
         const GraphicsContext& frame = driver.display().frame();
@@ -230,11 +231,10 @@ TEST_F(Rendering, PassesOverWhatCannotShowButNotTheOverhangOfViewsThatDoNotClip)
 
 TEST_F(Rendering, WritesTheScreenshotOfTheProgramAfterItsTime) {
     Scene scene;
-    auto path = std::filesystem::temp_directory_path() / ("tovix-run-headless-" + std::to_string(::getpid()) + ".png");
+    TemporaryFolder folder;
     // A manual clock runs no time of its own, so only a time of 0 comes due here.
-    ASSERT_TRUE(runHeadless(scene.window, 0, path));
-    auto shot = Image::fromFile(path);
-    std::filesystem::remove(path);
+    ASSERT_TRUE(runHeadless(scene.window, 0, folder / "shot.png"));
+    auto shot = Image::fromFile(folder / "shot.png");
     ASSERT_TRUE(shot);
     auto screen = core::Device::current().mainScreenBounds();
     EXPECT_EQ(shot->pixelWidth(), int(screen.width * core::Device::current().mainScreenScale()));

@@ -5,9 +5,10 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "tests/support/TemporaryFolder.h"
 
-#include <cstdlib>
-#include <unistd.h>
+#include <filesystem>
+#include <string>
 
 using namespace ui;
 
@@ -57,10 +58,6 @@ protected:
     }
 };
 
-std::filesystem::path temporary(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("tovix-driver-" + std::to_string(::getpid()) + "-" + name);
-}
-
 }  // namespace
 
 TEST_F(Driving, TapsReachTheViewUnderThePointInItsOwnCoordinates) {
@@ -108,8 +105,8 @@ TEST_F(Driving, DragsGiveTheScrollDelegateTheRealSequenceAndThrowAtTheGivenVeloc
 }
 
 TEST_F(Driving, ComparesWithReferencesWithinATolerance) {
-    auto reference = temporary("reference.png");
-    std::filesystem::remove(reference);
+    TemporaryFolder folder;
+    const auto reference = folder / "reference.png";
     auto stripe = View::create({0, 0, 160, 20});
     stripe->setBackgroundColor(Color::rgba(1, 0, 0));
     scroll->addSubview(stripe);
@@ -117,12 +114,9 @@ TEST_F(Driving, ComparesWithReferencesWithinATolerance) {
 
     auto missing = driver.compareWithReference(reference);
     EXPECT_FALSE(missing.matches);
-    EXPECT_NE(missing.message.find("TOVIX_UPDATE_REFERENCES=1"), std::string::npos) << missing.message;
+    EXPECT_NE(missing.message.find(reference.string()), std::string::npos) << missing.message;
 
-    ::setenv("TOVIX_UPDATE_REFERENCES", "1", 1);
-    auto written = driver.compareWithReference(reference);
-    ::unsetenv("TOVIX_UPDATE_REFERENCES");
-    EXPECT_TRUE(written.matches) << written.message;
+    ASSERT_TRUE(driver.screenshot(reference));
     EXPECT_TRUE(driver.compareWithReference(reference).matches);
 
     // A slightly different red passes; a stripe moved by a point does not, and leaves its frame behind.
@@ -147,5 +141,4 @@ TEST_F(Driving, ComparesWithReferencesWithinATolerance) {
     EXPECT_FALSE(sized.matches);
     EXPECT_NE(sized.message.find("320x480"), std::string::npos) << sized.message;
     std::filesystem::remove(actual);
-    std::filesystem::remove(reference);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-// Encoders for images made inside the tests, and a temporary resources folder.
-
-#include "platform/core/Sandbox.h"
+// Encoders for images made inside the tests.
 
 #include <spng.h>
 #include <turbojpeg.h>
@@ -10,10 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace testimages {
@@ -202,36 +197,5 @@ inline int alpha(std::uint32_t p) { return p >> 24; }
 inline int red(std::uint32_t p) { return (p >> 16) & 0xff; }
 inline int green(std::uint32_t p) { return (p >> 8) & 0xff; }
 inline int blue(std::uint32_t p) { return p & 0xff; }
-
-inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh resources folder for the test's lifetime; the real one comes back afterwards.
-class TemporaryResources {
-public:
-    TemporaryResources()
-        : previous_(core::Sandbox::resources()),
-          folder_(std::filesystem::temp_directory_path() /
-                  ("tovix-ui-resources-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++))) {
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        core::Sandbox::setResources(folder_);
-    }
-    ~TemporaryResources() {
-        core::Sandbox::setResources(previous_);
-        std::filesystem::remove_all(folder_);
-    }
-    const std::filesystem::path& folder() const { return folder_; }
-    void add(const std::string& name, const Bytes& bytes) const { writeFile(folder_ / name, bytes); }
-
-private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path previous_, folder_;
-};
 
 }  // namespace testimages

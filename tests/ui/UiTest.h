@@ -2,27 +2,24 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/View.h"
+#include "tests/support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-// Every case starts on a clean main run loop with a manual clock and leaves no animation, layout or
-// queued call behind for the next.
+// Every case runs on the manual clock and ends its animations and layouts while its views still live; the
+// rest of the process's state is fresh for every case (FreshProcess).
 class UiTest : public ::testing::Test {
 protected:
     core::RunLoop& loop = core::RunLoop::main();
     std::vector<std::string> log;
 
-    void SetUp() override {
-        loop.useManualClock();
-        loop.cancelAll();
-    }
+    void SetUp() override { FreshProcess::useManualClock(); }
     void TearDown() override {
         ui::View::finishAllAnimations();
         ui::View::flushPendingLayouts();
-        loop.cancelAll();
     }
     void advance(core::TimeInterval seconds) { loop.advance(seconds); }
 };

@@ -1,5 +1,4 @@
 #include "ControllerTestSupport.h"
-#include "TestImages.h"
 
 #include "platform/core/Value.h"
 #include "platform/ui/BarButtonItem.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewClassRegistry.h"
+#include "tests/support/ScopedResources.h"
 
 #include <fstream>
 
@@ -58,7 +58,7 @@ TEST_F(ViewControllers, ViewLoadsOnceOnFirstAccessAsAPlainViewOfTheApplicationFr
 }
 
 TEST_F(ViewControllers, InterfaceFileGivesTheViewItsOutletsAndActions) {
-    testimages::TemporaryResources resources;
+    ScopedResources resources;
     writeText(resources.folder() / "Terms.json", kTermsFile);
     auto terms = screen("terms", "Terms");
     auto view = terms->view();
@@ -92,7 +92,7 @@ TEST_F(ViewControllers, InterfaceFileGivesTheViewItsOutletsAndActions) {
 }
 
 TEST_F(ViewControllers, PlainConstructionLoadsTheFileNamedAfterTheClass) {
-    testimages::TemporaryResources resources;
+    ScopedResources resources;
     writeText(resources.folder() / "TermsScreen.json", kTermsFile);
     auto terms = std::make_shared<TermsScreen>("terms", log);
     EXPECT_TRUE(terms->nibName().empty());
@@ -101,7 +101,7 @@ TEST_F(ViewControllers, PlainConstructionLoadsTheFileNamedAfterTheClass) {
 }
 
 TEST_F(ViewControllers, AMissingOrBrokenFileLeavesAPlainViewAndSaysWhy) {
-    testimages::TemporaryResources resources;
+    ScopedResources resources;
     writeText(resources.folder() / "Broken.json", R"({"root": {"class": "View", "frame": [0, 0, 10]}})");
     for (auto [nib, reason] : {std::pair{"Missing", "Missing.json: no such interface file"},
                                std::pair{"Broken", "Broken.json: root (View): \"frame\" must be"}}) {
@@ -195,7 +195,7 @@ TEST_F(ViewControllers, TheFeedScreensInterfaceFilesLoad) {
 }
 
 TEST_F(ViewControllers, AMemoryWarningUnloadsOnlyViewsOffScreen) {
-    testimages::TemporaryResources resources;
+    ScopedResources resources;
     writeText(resources.folder() / "Terms.json", kTermsFile);
     auto shown = screen("shown"), hidden = screen("hidden", "Terms");
     show(shown);

@@ -45,6 +45,22 @@ TEST_F(WebViewNavigation, ATapOnALinkFollowsItAsALinkClicked) {
     EXPECT_TRUE(webView->canGoBack());
 }
 
+TEST_F(WebViewNavigation, ATapFollowsALinkWhereItIsDrawnWhereverTheViewLies) {
+    putHtml("/a.html", linkPage("Page A", "b.html"));
+    putHtml("/b.html", linkPage("Page B", "a.html"));
+    for (const ui::Rect frame : {ui::Rect{0, 0, 320, 480}, ui::Rect{0, 64, 320, 416}, ui::Rect{40, 100, 240, 300}}) {
+        SCOPED_TRACE(frame.y());
+        webView->setFrame(frame);
+        ASSERT_TRUE(load("/a.html"));
+        takeLog();
+        ui::View::flushPendingLayouts();
+
+        tap({frame.x() + kOnLink.x, frame.y() + kOnLink.y});
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(takeLog(), (Strings{"should link " + server.url("/b.html"), "start", "finish"}));
+    }
+}
+
 TEST_F(WebViewNavigation, ALinkIsHighlightedWhileTheFingerRestsOnIt) {
     putHtml("/a.html", linkPage("Page A", "b.html", "<div style=\"height:2000px\"></div>"));
     ASSERT_TRUE(load("/a.html"));

@@ -2,6 +2,8 @@
 #include "tests/ui/TestImages.h"
 #include "tests/web/WebViewTestSupport.h"
 
+#include "tests/support/ExpectedFile.h"
+
 #include "tools/catalogue-server/CatalogueServer.h"
 
 #include "platform/ui/Image.h"
@@ -144,9 +146,7 @@ TEST_F(WebViewPage, ASmallPageLooksAsItsReference) {
         <ul><li>first</li><li>second</li></ul><img src="sq.png" width="40" height="20"></body></html>)");
     put("/sq.png", 200, "image/png", solidPng(4, 2, 0xff2060c0));
     ASSERT_TRUE(load("/look.html"));
-    const auto comparison =
-        driver->compareWithReference(std::filesystem::path(TOVIX_TEST_FIXTURES) / "web_view_reference.png");
-    EXPECT_TRUE(comparison.matches) << comparison.message;
+    EXPECT_TRUE(ExpectedFile(std::filesystem::path(TOVIX_TEST_FIXTURES) / "web_view_reference.png").matchesFrame(*driver));
 }
 
 // A hostile page's images: each decodes at most as wide as the screen (480 pixels here) keeping its size in

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/FreshProcess.h"
 #include "tests/support/ImageServer.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -71,8 +72,7 @@ protected:
     std::unique_ptr<ui::TestDriver> driver;
 
     void SetUp() override {
-        loop.useManualClock();
-        loop.cancelAll();
+        FreshProcess::useManualClock();
         window = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 480});
         webView = web::WebView::create({0, 0, 320, 480});
         window->addSubview(webView);
@@ -84,7 +84,6 @@ protected:
         driver.reset();
         webView.reset();
         window.reset();
-        loop.cancelAll();
     }
 
     void put(const std::string& target, int status, const std::string& type, std::string_view body,

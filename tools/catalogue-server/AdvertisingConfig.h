@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/server/Forward.h"
+
 #include <cstdint>
 #include <string>
 
 namespace catalogue_server {
 
 struct ConfigSwitch;
-struct Response;
+using Response = server::Response;
 
 // The remote advertising configuration "/KestruneData.plist": two advertising identifiers
 // (upper-case GUIDs made from the seed) and the percentage "myInt", in whatever shape the switch asks.

@@ -2,23 +2,27 @@
 
 #include "tools/catalogue-server/AdvertisingConfig.h"
 #include "tools/catalogue-server/Catalogue.h"
+#include "tools/catalogue-server/Request.h"
 #include "tools/catalogue-server/RequestLog.h"
+#include "tools/catalogue-server/Response.h"
 #include "tools/catalogue-server/Switches.h"
 #include "tools/catalogue-server/ThumbnailCache.h"
 
+#include "platform/server/Handler.h"
+
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace catalogue_server {
 
-struct Request;
-struct Response;
 class Target;
 
 // Everything the demo catalogue server answers, as a function from request to response: the
-// sockets live elsewhere (CatalogueServer), so tests call handle() directly. Safe to call from
-// several threads.
+// sockets live in the server core (CatalogueServer serves it there), so tests call handle()
+// directly. Safe to call from several threads; one handler serves every connection.
 //
 // Addresses: "/KestruneData.plist"; "/scripts/jsonNew.php?q=paged[&genre=G][&search=S][&page=P]
 // [&pageSize=N]" and "?q=cats"; "/scripts/viewVid.php?q=VID"; "/Tovix.php"; "/termsm.php";
@@ -26,11 +30,15 @@ class Target;
 // "/redirect/VID.EXT" (302 to the media file). Control, from 127.0.0.1 only and never logged:
 // "/__control" (the settings of Switches; without any, the current ones), "/__control/log"
 // (the request log, one target a line; "?clear" empties it).
-class CatalogueHandler {
+class CatalogueHandler final : public server::Handler {
 public:
     explicit CatalogueHandler(std::uint64_t seed = Catalogue::kDefaultSeed);
 
     Response handle(const Request& request);
+
+    // As a server core handler: every method reaches handle(), which answers 405 itself, with "Allow".
+    bool supportsMethod(std::string_view, std::string_view) override { return true; }
+    std::optional<Response> respond(const Request& request) override { return handle(request); }
 
     // "http://host:port" for addresses in answers to requests without a usable Host header.
     void setBaseUrl(std::string base);

@@ -2,6 +2,8 @@
 
 #include "tools/catalogue-server/MediaFile.h"
 #include "tools/catalogue-server/Text.h"
+
+#include "platform/server/HttpText.h"
 #include "tools/catalogue-server/Video.h"
 
 #include <cstdio>
@@ -27,7 +29,7 @@ a { color: #1a5fb4; }
 std::string page(std::string_view title, std::string_view body) {
     std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width\">\n<title>";
-    html += Text::escapeHtml(title);
+    html += server::HttpText::escapeHtml(title);
     html += "</title>\n<style>";
     html += kStyle;
     html += "</style></head>\n<body>\n";
@@ -54,14 +56,14 @@ std::string mebibytes(std::uint64_t bytes) {
 
 std::string Pages::video(const Video& video, const Video& next, std::string_view base) {
     const std::string origin(base);
-    const std::string title = Text::escapeHtml(shownTitle(video));
+    const std::string title = server::HttpText::escapeHtml(shownTitle(video));
     const std::string size = mebibytes(MediaFile::length(video.key));
     std::string body;
     body += "<h1>" + title + "</h1>\n";
     body += "<img class=\"thumb\" src=\"" + origin + "/thumbs/" + video.key + ".jpg\" width=\"160\" height=\"" +
             std::to_string(video.thumbnailHeight) + "\" alt=\"\">\n";
-    body += "<p class=\"meta\">" + Text::escapeHtml(textOf(video.item, "viewnumber")) + " views &middot; " +
-            Text::escapeHtml(textOf(video.item, "duration")) + "</p>\n";
+    body += "<p class=\"meta\">" + server::HttpText::escapeHtml(textOf(video.item, "viewnumber")) + " views &middot; " +
+            server::HttpText::escapeHtml(textOf(video.item, "duration")) + "</p>\n";
     body += "<ul class=\"links\">\n";
     body += "<li><a href=\"" + origin + "/media/" + video.key + ".mp4\">Watch in MP4</a> <span class=\"small\">" +
             size + "</span></li>\n";
@@ -71,7 +73,7 @@ std::string Pages::video(const Video& video, const Video& next, std::string_view
             ", by way of a redirect</span></li>\n";
     body += "</ul>\n";
     body += "<h2>Up next</h2>\n<p><a href=\"/scripts/viewVid.php?q=" + next.key + "\">" +
-            Text::escapeHtml(shownTitle(next)) + "</a></p>\n";
+            server::HttpText::escapeHtml(shownTitle(next)) + "</a></p>\n";
     body += "<p class=\"small\"><a href=\"" + std::string(kOutsidePage) + "\">More videos elsewhere</a></p>\n";
     return page(shownTitle(video) + " - Tovix", body);
 }

@@ -3,6 +3,8 @@
 #include "tools/catalogue-server/Limits.h"
 #include "tools/catalogue-server/Text.h"
 
+#include "platform/server/HttpText.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -53,7 +55,7 @@ const std::string* find(const Switches::Settings& settings, std::string_view nam
 }
 
 std::optional<std::chrono::milliseconds> parseDelay(const std::string& text) {
-    auto ms = Text::parseUnsigned(text, static_cast<std::uint64_t>(limits::kLongestDelay.count()));
+    auto ms = server::HttpText::parseUnsigned(text, static_cast<std::uint64_t>(limits::kLongestDelay.count()));
     if (!ms) return std::nullopt;
     return std::chrono::milliseconds(*ms);
 }

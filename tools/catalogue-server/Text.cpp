@@ -1,5 +1,7 @@
 #include "tools/catalogue-server/Text.h"
 
+#include "platform/server/HttpText.h"
+
 #include <limits>
 
 namespace catalogue_server {
@@ -38,13 +40,6 @@ void appendTwoByteUtf8(std::string& out, char32_t c) {
 }
 
 }  // namespace
-
-bool Text::equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    return true;
-}
 
 std::optional<std::string> Text::percentDecode(std::string_view text, bool plusIsSpace) {
     std::string out;
@@ -86,37 +81,10 @@ std::string Text::foldCase(std::string_view utf8) {
     return out;
 }
 
-std::string Text::escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-std::optional<std::uint64_t> Text::parseUnsigned(std::string_view text, std::uint64_t largest) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (value > largest) return std::nullopt;
-    return value;
-}
-
 std::optional<std::int64_t> Text::parseSigned(std::string_view text) {
     bool negative = !text.empty() && text.front() == '-';
     if (negative) text.remove_prefix(1);
-    auto magnitude = parseUnsigned(text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+    auto magnitude = server::HttpText::parseUnsigned(text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
     if (!magnitude) return std::nullopt;
     auto value = static_cast<std::int64_t>(*magnitude);
     return negative ? -value : value;

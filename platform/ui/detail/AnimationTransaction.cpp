@@ -2,6 +2,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/View.h"
+#include "platform/ui/detail/FrameRequest.h"
 
 #include <algorithm>
 
@@ -97,6 +98,7 @@ void AnimationTransaction::commit() {
     committed_ = true;
     start_ = core::RunLoop::main().now();
     runningBlocks().push_back(shared_from_this());
+    FrameRequest::changed();
     std::weak_ptr<AnimationTransaction> weak = weak_from_this();
     if (live_ == 0) {
         core::RunLoop::main().post([weak] {
@@ -125,6 +127,7 @@ void AnimationTransaction::complete() {
     if (timer_) timer_->invalidate();
     auto& running = runningBlocks();
     running.erase(std::remove(running.begin(), running.end(), keepAlive), running.end());
+    FrameRequest::changed();  // the end state is the next frame's
     if (auto completion = std::move(completion_)) completion(!anyInterrupted_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/View.h"
+#include "platform/ui/detail/FrameRequest.h"
 
 #include <vector>
 
@@ -26,6 +27,7 @@ State& state() {
 void LayoutScheduler::request(const std::shared_ptr<View>& view) {
     auto& s = state();
     s.views.push_back(view);
+    FrameRequest::changed();
     if (!s.scheduled.expired()) return;
     schedule();
 }

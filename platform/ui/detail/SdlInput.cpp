@@ -96,14 +96,15 @@ SdlInput::Outcome SdlInput::handle(const SDL_Event& event) {
             window_->handleTouch(f.id, up ? TouchPhase::Ended : TouchPhase::Moved, f.at);
             break;
         }
-        case SDL_TEXTINPUT:
-            if (auto responder = window_->firstResponder()) responder->insertText(event.text.text);
-            break;
+        case SDL_TEXTINPUT: window_->handleText(event.text.text); break;
         case SDL_KEYDOWN:
-            if (auto responder = window_->firstResponder()) {
-                SDL_Keycode key = event.key.keysym.sym;
-                if (key == SDLK_BACKSPACE) responder->deleteBackward();
-                if (key == SDLK_RETURN || key == SDLK_KP_ENTER) responder->insertText("\n");
+            switch (event.key.keysym.sym) {
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER: window_->handleKey(Key::Return); break;
+                case SDLK_BACKSPACE: window_->handleKey(Key::Backspace); break;
+                case SDLK_ESCAPE: window_->handleKey(Key::Escape); break;
+                case SDLK_TAB: window_->handleKey(Key::Tab); break;
+                default: break;
             }
             break;
         default: break;
@@ -131,8 +132,13 @@ void SdlInput::wheel(Point at, float dx, float dy) {
     scroll->dragTo(wheel_->finger);
 }
 
-void SdlInput::frame(core::TimeInterval now) {
-    if (wheel_ && now - wheel_->samples.back().first >= kWheelRest) endWheel();
+std::optional<core::TimeInterval> SdlInput::wheelRestDate() const {
+    if (!wheel_) return std::nullopt;
+    return wheel_->samples.back().first + kWheelRest;
+}
+
+void SdlInput::restWheel(core::TimeInterval now) {
+    if (auto rest = wheelRestDate(); rest && now >= *rest) endWheel();
 }
 
 void SdlInput::endWheel() {

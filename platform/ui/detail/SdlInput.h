@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 union SDL_Event;
 
@@ -32,8 +33,11 @@ public:
     ~SdlInput();
 
     Outcome handle(const SDL_Event& event);
-    // Called every frame: ends a wheel drag that has come to rest.
-    void frame(core::TimeInterval now);
+    // When a wheel drag comes to rest unless the wheel turns again: the time to call restWheel(); none
+    // while no wheel drag goes on.
+    std::optional<core::TimeInterval> wheelRestDate() const;
+    // Ends a wheel drag that has come to rest by `now`.
+    void restWheel(core::TimeInterval now);
 
 private:
     struct WheelDrag {

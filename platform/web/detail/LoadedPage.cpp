@@ -1,28 +1,19 @@
 #include "platform/web/detail/LoadedPage.h"
 
+#include "platform/core/Background.h"
 #include "platform/core/RunLoop.h"
+#include "platform/web/detail/PageBudget.h"
 #include "platform/web/detail/PageEngine.h"
 #include "platform/web/detail/PageSnapshot.h"
 #include "platform/web/detail/PageThread.h"
 #include "platform/web/detail/WebFetch.h"
 #include "platform/web/detail/WebImageDecoder.h"
 #include "platform/web/detail/WebImageStore.h"
-#include "platform/core/WorkerPool.h"
 #include "platform/ui/Image.h"
 
 #include <algorithm>
 
 namespace web::detail {
-
-namespace {
-
-// Pages' images decode here, a few at a time however many a page holds.
-core::WorkerPool& decoders() {
-    static core::WorkerPool pool(2);
-    return pool;
-}
-
-}  // namespace
 
 LoadedPage::LoadedPage(std::shared_ptr<PageEngine> engine, std::shared_ptr<const PageSnapshot> snapshot,
                        std::shared_ptr<WebImageStore> images, std::string url, bool allowFiles)
@@ -51,6 +42,9 @@ void LoadedPage::start() {
 
 void LoadedPage::stop() {
     stopped_ = true;
+    // The layout under way ends; a later one runs under a flag of its own.
+    *cancelled_ = true;
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
     for (auto& fetch : fetches_) fetch->cancel();
     fetches_.clear();
 }
@@ -75,13 +69,12 @@ void LoadedPage::imageFetched(const std::string& url, WebFetchResult& result) {
         notify();
         return;
     }
-    decoders().submit([weak = weak_from_this(), url, bytes = std::move(result.body), images = images_,
-                       limits = WebImageDecoder::limits()] {
-        auto image = WebImageDecoder::decode(bytes, limits, *images);
-        core::RunLoop::main().post([weak, url, image = std::move(image)]() mutable {
-            if (auto self = weak.lock()) self->imageDecoded(url, std::move(image));
-        });
-    });
+    decodes_.add([bytes = std::move(result.body), images = images_, limits = WebImageDecoder::limits()] {
+                     return WebImageDecoder::decode(bytes, limits, *images);
+                 },
+                 [weak = weak_from_this(), url](std::shared_ptr<const ui::Image> image) {
+                     if (auto self = weak.lock()) self->imageDecoded(url, std::move(image));
+                 });
 }
 
 void LoadedPage::imageDecoded(const std::string& url, std::shared_ptr<const ui::Image> image) {
@@ -103,7 +96,8 @@ void LoadedPage::layout(int width, int height) {
     }
     layingOut_ = true;
     std::weak_ptr<LoadedPage> weak = weak_from_this();
-    PageThread::run([engine = engine_, width, height, weak] {
+    PageThread::run([engine = engine_, width, height, weak, cancelled = cancelled_] {
+        PageBudget::Scope budget(cancelled);
         auto snapshot = engine->layout(width, height);
         core::RunLoop::main().post([weak, snapshot = std::move(snapshot)]() mutable {
             if (auto self = weak.lock()) self->laidOut(std::move(snapshot));
@@ -120,7 +114,8 @@ void LoadedPage::resize(int width, int height) {
 
 void LoadedPage::laidOut(std::shared_ptr<const PageSnapshot> snapshot) {
     layingOut_ = false;
-    snapshot_ = std::move(snapshot);
+    // A layout given up or over its budget leaves the page as it was last laid out.
+    if (snapshot) snapshot_ = std::move(snapshot);
     if (layoutAgain_) {
         layoutAgain_ = false;
         layout(width_, height_);

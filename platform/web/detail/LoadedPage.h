@@ -2,7 +2,9 @@
 
 #include "platform/core/Clock.h"
 #include "platform/ui/Forward.h"
+#include "platform/ui/ImageDecodeQueue.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -26,6 +28,8 @@ public:
     static constexpr core::TimeInterval kImageTimeOutSeconds = 30;
     // Images fetched or waiting to be decoded at once: their bytes are at most this many times kMaxImageBytes.
     static constexpr int kImagesAtOnce = 6;
+    // Of those, decoding at once, each holding up to WebImageDecoder::kMaxDecodeBytes.
+    static constexpr unsigned kDecodesAtOnce = 2;
 
     LoadedPage(std::shared_ptr<PageEngine> engine, std::shared_ptr<const PageSnapshot> snapshot,
                std::shared_ptr<WebImageStore> images, std::string url, bool allowFiles);
@@ -47,7 +51,7 @@ public:
     void layout(int width, int height);
     // layout() when the width differs from the last layout's.
     void resize(int width, int height);
-    // Drops the image fetches under way.
+    // Drops the image fetches under way and gives up the layout under way.
     void stop();
     // Images are on their way or a layout runs.
     bool busy() const { return fetching_ > 0 || layingOut_; }
@@ -71,9 +75,11 @@ private:
     std::vector<std::shared_ptr<WebFetch>> fetches_;
     int fetching_ = 0;  // fetches and decodes under way
     bool stopped_ = false;
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);  // of the layouts
     bool layingOut_ = false;
     bool layoutAgain_ = false;
     int width_ = 0, height_ = 0;
+    ui::ImageDecodeQueue decodes_{kDecodesAtOnce};
 };
 
 }  // namespace web::detail

@@ -9,7 +9,7 @@ namespace web::detail {
 // <video>, <audio>, <embed> and <object>: nothing plays inside the page. Each shows as a dark box with a
 // play sign, sized by its width and height attributes or the user-agent style sheet, and a tap on it
 // goes to its media address (see source()).
-class MediaElement final : public litehtml::html_tag {
+class MediaElement : public litehtml::html_tag {
 public:
     explicit MediaElement(const std::shared_ptr<litehtml::document>& doc);
 

@@ -2,7 +2,9 @@
 
 #include "platform/core/Sandbox.h"
 #include "platform/core/Url.h"
+#include "platform/web/detail/MarkupScan.h"
 #include "platform/web/detail/MediaElement.h"
+#include "platform/web/detail/PageBudget.h"
 #include "platform/web/detail/PageSnapshot.h"
 #include "platform/web/detail/WebAddress.h"
 #include "platform/web/detail/WebContainer.h"
@@ -172,6 +174,7 @@ struct PageEngine::Impl {
     litehtml::context context;
     litehtml::document::ptr document;
     std::mutex mutex;
+    std::string abandoned;  // why a layout was given up; the document is not laid out again
 
     explicit Impl(WebContainer::Page page) : container(std::move(page)) {}
     ~Impl() { document.reset(); }  // before the container it calls
@@ -262,34 +265,61 @@ const std::string& PageEngine::userAgentStyleSheet() {
 }
 
 std::shared_ptr<PageEngine> PageEngine::parse(Source source, std::string& error) {
-    const WebContent::Nesting nesting = WebContent::nesting(source.html);
-    if (nesting.elements > kMaxNestingDepth || nesting.tables > kMaxTableNesting) {
-        error = "The page nests its elements " + std::to_string(nesting.elements) + " deep and its tables " +
-                std::to_string(nesting.tables) + " deep, more than " + std::to_string(kMaxNestingDepth) + " and " +
+    const MarkupScan::Figures figures =
+        MarkupScan::scan(source.html, {kMaxNestingDepth, kMaxTableNesting, kMaxNodes});
+    if (figures.depth > kMaxNestingDepth || figures.tables > kMaxTableNesting) {
+        error = "The page nests its elements " + std::to_string(figures.depth) + " deep or its tables " +
+                std::to_string(figures.tables) + " deep, more than " + std::to_string(kMaxNestingDepth) + " and " +
                 std::to_string(kMaxTableNesting);
+        return nullptr;
+    }
+    if (figures.nodes > kMaxNodes) {
+        error = "The page holds more than " + std::to_string(kMaxNodes) + " elements, words and spaces";
         return nullptr;
     }
     auto impl = std::make_unique<Impl>(
         WebContainer::Page{std::move(source.url), source.allowFiles, std::move(source.images), std::move(source.cancelled)});
     impl->context.load_master_stylesheet(userAgentStyleSheet().c_str());
-    impl->document = litehtml::document::createFromUTF8(source.html.c_str(), &impl->container, &impl->context);
-    if (!impl->document || !impl->document->root()) {
-        error = "The page could not be read";
+    try {
+        impl->document = litehtml::document::createFromUTF8(source.html.c_str(), &impl->container, &impl->context);
+        if (!impl->document || !impl->document->root()) {
+            error = "The page could not be read";
+            return nullptr;
+        }
+        // Controls show their value as text of their own.
+        std::vector<std::pair<element::ptr, std::string>> controls;
+        walk(impl->document->root(), [&](const element::ptr& el) {
+            PageBudget::check();
+            if (std::string text = shownText(el); !text.empty()) controls.emplace_back(el, std::move(text));
+            return true;
+        });
+        for (auto& [el, text] : controls)
+            impl->document->append_children_from_utf8(*el, WebContent::escapeHtml(text).c_str());
+    } catch (const PageBudget::Exceeded& exceeded) {
+        error = exceeded.reason;
         return nullptr;
     }
-    // Controls show their value as text of their own.
-    std::vector<std::pair<element::ptr, std::string>> controls;
-    walk(impl->document->root(), [&](const element::ptr& el) {
-        if (std::string text = shownText(el); !text.empty()) controls.emplace_back(el, std::move(text));
-        return true;
-    });
-    for (auto& [el, text] : controls)
-        impl->document->append_children_from_utf8(*el, WebContent::escapeHtml(text).c_str());
     return std::shared_ptr<PageEngine>(new PageEngine(std::move(impl)));
 }
 
-std::shared_ptr<const PageSnapshot> PageEngine::layout(int width, int height) {
+std::shared_ptr<const PageSnapshot> PageEngine::layout(int width, int height, std::string* error) {
     std::lock_guard lock(impl_->mutex);
+    if (impl_->abandoned.empty()) {
+        try {
+            return layOutNow(width, height);
+        } catch (const PageBudget::Exceeded& exceeded) {
+            // litehtml lays the whole document out anew each time, so only a page over its budget, which
+            // would be again, is not laid out any more.
+            if (!exceeded.cancelled) impl_->abandoned = exceeded.reason;
+            if (error) *error = exceeded.reason;
+            return nullptr;
+        }
+    }
+    if (error) *error = impl_->abandoned;
+    return nullptr;
+}
+
+std::shared_ptr<const PageSnapshot> PageEngine::layOutNow(int width, int height) {
     auto page = std::make_shared<PageSnapshot>();
     width = std::max(width, 1);
     impl_->container.setViewport(width, std::max(height, 1));

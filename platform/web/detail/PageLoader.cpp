@@ -4,6 +4,7 @@
 #include "platform/net/UrlLoader.h"
 #include "platform/web/WebView.h"
 #include "platform/web/detail/LoadedPage.h"
+#include "platform/web/detail/PageBudget.h"
 #include "platform/web/detail/PageEngine.h"
 #include "platform/web/detail/PageSnapshot.h"
 #include "platform/web/detail/PageThread.h"
@@ -103,6 +104,8 @@ void PageLoader::parse(std::vector<std::uint8_t> body, WebContent::Kind kind, st
     PageThread::run([weak = weak_from_this(), body = std::move(body), kind, charset = std::move(charset), url = url_,
                      pageFiles, images = images_, cancelled = cancelled_, width = width_, height = height_,
                      imageLimits = WebImageDecoder::limits()] {
+        // Decoding, parsing and the first layout: one job, one budget.
+        PageBudget::Scope budget(cancelled);
         std::string html;
         switch (kind) {
         case WebContent::Kind::Image:
@@ -117,7 +120,7 @@ void PageLoader::parse(std::vector<std::uint8_t> body, WebContent::Kind kind, st
         std::string error;
         auto engine = PageEngine::parse({std::move(html), url, pageFiles, images, cancelled}, error);
         std::shared_ptr<const PageSnapshot> snapshot;
-        if (engine && !*cancelled) snapshot = engine->layout(width, height);
+        if (engine && !*cancelled) snapshot = engine->layout(width, height, &error);
         core::RunLoop::main().post([weak, engine = std::move(engine), snapshot = std::move(snapshot),
                                     error = std::move(error)]() mutable {
             auto self = weak.lock();

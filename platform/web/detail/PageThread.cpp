@@ -63,4 +63,10 @@ void PageThread::run(std::function<void()> job) {
     p.ready.notify_one();
 }
 
+int PageThread::busyThreads() {
+    Pool& p = pool();
+    std::lock_guard lock(p.mutex);
+    return p.threads - p.idle;
+}
+
 }  // namespace web::detail

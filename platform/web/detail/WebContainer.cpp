@@ -1,6 +1,7 @@
 #include "platform/web/detail/WebContainer.h"
 
-#include "platform/web/detail/MediaElement.h"
+#include "platform/web/detail/BoundedElement.h"
+#include "platform/web/detail/PageBudget.h"
 #include "platform/web/detail/WebAddress.h"
 #include "platform/web/detail/WebContent.h"
 #include "platform/web/detail/WebFetch.h"
@@ -85,6 +86,7 @@ void WebContainer::delete_font(litehtml::uint_ptr hFont) {
 }
 
 int WebContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
+    PageBudget::check();
     const WebFont* f = font(hFont);
     if (!f || !text) return 0;
     auto& cache = widths_[f];
@@ -95,6 +97,7 @@ int WebContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr h
 
 void WebContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
                              litehtml::web_color color, const litehtml::position& pos) {
+    PageBudget::check();
     auto* list = reinterpret_cast<DisplayList*>(hdc);
     auto it = fonts_.find(hFont);
     if (!list || !text || !*text || it == fonts_.end()) return;
@@ -146,6 +149,7 @@ void WebContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::
 }
 
 void WebContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
+    PageBudget::check();
     auto* list = reinterpret_cast<DisplayList*>(hdc);
     if (!list) return;
     const ui::Rect area = rectOf(bg.clip_box);
@@ -169,6 +173,7 @@ void WebContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::backg
 
 void WebContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
                                 const litehtml::position& draw_pos, bool) {
+    PageBudget::check();
     auto* list = reinterpret_cast<DisplayList*>(hdc);
     if (!list) return;
     DisplayList::Border border{rectOf(draw_pos),
@@ -250,8 +255,7 @@ void WebContainer::get_client_rect(litehtml::position& client) const { client = 
 std::shared_ptr<litehtml::element> WebContainer::create_element(const litehtml::tchar_t* tag_name,
                                                                 const litehtml::string_map&,
                                                                 const std::shared_ptr<litehtml::document>& doc) {
-    if (MediaElement::isMediaTag(tag_name)) return std::make_shared<MediaElement>(doc);
-    return nullptr;
+    return makeBoundedElement(tag_name, doc);
 }
 
 void WebContainer::get_media_features(litehtml::media_features& media) const {

@@ -3,7 +3,6 @@
 #include "platform/core/Url.h"
 
 #include <glib.h>
-#include <gumbo.h>
 
 #include <algorithm>
 #include <cctype>
@@ -126,29 +125,6 @@ std::string WebContent::imagePage(std::string_view url) {
 std::string WebContent::textPage(std::string_view text) {
     return "<html><body><pre style=\"word-wrap: break-word; white-space: pre-wrap\">" + escapeHtml(text) +
            "</pre></body></html>";
-}
-
-WebContent::Nesting WebContent::nesting(std::string_view html) {
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    Nesting most;
-    struct Pending {
-        const GumboNode* node;
-        Nesting at;
-    };
-    std::vector<Pending> pending{{output->root, {1, 0}}};
-    while (!pending.empty()) {
-        auto [node, at] = pending.back();
-        pending.pop_back();
-        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
-        if (node->v.element.tag == GUMBO_TAG_TABLE) ++at.tables;
-        most.elements = std::max(most.elements, at.elements);
-        most.tables = std::max(most.tables, at.tables);
-        const GumboVector& children = node->v.element.children;
-        for (unsigned i = 0; i < children.length; ++i)
-            pending.push_back({static_cast<const GumboNode*>(children.data[i]), {at.elements + 1, at.tables}});
-    }
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-    return most;
 }
 
 }  // namespace web::detail

@@ -27,13 +27,6 @@ public:
     static std::string escapeHtml(std::string_view text);
     static std::string imagePage(std::string_view url);
     static std::string textPage(std::string_view text);
-
-    struct Nesting {
-        int elements = 0;  // the deepest element's depth
-        int tables = 0;    // most tables inside one another
-    };
-    // How deep the parsed page's elements nest.
-    static Nesting nesting(std::string_view html);
 };
 
 }  // namespace web::detail

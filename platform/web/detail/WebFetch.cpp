@@ -7,8 +7,12 @@
 #include "platform/net/UrlLoader.h"
 #include "platform/web/detail/WebAddress.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 
 namespace web::detail {
 
@@ -30,15 +34,24 @@ WebFetchResult readFile(const std::string& url, std::size_t maxBytes) {
     WebFetchResult result;
     result.url = url;
     auto parsed = core::Url::parse(url);
-    std::ifstream in;
-    if (parsed) in.open(parsed->filePath(), std::ios::binary);
-    if (!in) {
+    // Regular files only, opened without waiting: a pipe or a device could hold the reading thread forever.
+    const int fd = parsed ? ::open(parsed->filePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (fd >= 0) ::close(fd);
         result.error = net::HttpError{net::HttpErrorKind::BadAddress, "The file \"" + url + "\" cannot be read"};
         return result;
     }
     result.body.resize(maxBytes + 1);
-    in.read(reinterpret_cast<char*>(result.body.data()), static_cast<std::streamsize>(result.body.size()));
-    result.body.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t size = 0;
+    while (size < result.body.size()) {
+        const ssize_t got = ::read(fd, result.body.data() + size, result.body.size() - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    result.body.resize(size);
     if (result.body.size() > maxBytes) {
         result.body.clear();
         result.error = net::HttpError{net::HttpErrorKind::Other, "The answer is larger than " + std::to_string(maxBytes) + " bytes"};
@@ -87,10 +100,8 @@ net::FetchOptions fetchOptions(std::string url, const WebFetch::Options& options
 std::shared_ptr<WebFetch> WebFetch::start(std::string url, const Options& options, core::RunLoop& loop, Done done) {
     auto fetch = std::make_shared<WebFetch>();
     if (WebAddress::scheme(url) == "file") {
-        core::Background::run([url = std::move(url), max = options.maxBytes, &loop, done = std::move(done)]() mutable {
-            auto result = std::make_shared<WebFetchResult>(readFile(url, max));
-            loop.post([result, done = std::move(done)] { done(*result); });
-        });
+        core::Background::run([url = std::move(url), max = options.maxBytes] { return readFile(url, max); },
+                              [done = std::move(done)](WebFetchResult result) { done(result); }, loop);
         return fetch;
     }
     const bool follow = options.followRedirects;

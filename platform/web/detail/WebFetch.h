@@ -27,9 +27,10 @@ struct WebFetchResult {
     std::string redirect;
 };
 
-// One resource of a page: a GET through the shared HTTP client, or for a file address a read on a
-// thread of its own (the caller decides whether a file may be read at all). File answers carry a
-// Content-Type from the name's extension.
+// One resource of a page: a GET through the shared HTTP client, or for a file address a read on the
+// background pool (the caller decides whether a file may be read at all). Only a regular file is read,
+// so that a pipe or a device never holds the reading thread; anything else cannot be read. File answers
+// carry a Content-Type from the name's extension.
 class WebFetch {
 public:
     struct Options {

@@ -1,6 +1,5 @@
 #include "platform/web/detail/WebFont.h"
 
-#include "platform/ui/Font.h"
 #include "platform/ui/TextContext.h"
 
 #include <pango/pangocairo.h>
@@ -49,7 +48,6 @@ double pixels(int units) { return static_cast<double>(units) / PANGO_SCALE; }
 
 std::shared_ptr<const WebFont> WebFont::create(std::string_view families, int sizePx, int weight, bool italic,
                                                unsigned decoration) {
-    ui::Font::initializeFontSystem();
     static std::atomic<std::uint64_t> lastId = 0;
     std::shared_ptr<WebFont> font(new WebFont);
     font->id_ = ++lastId;

@@ -21,6 +21,7 @@ namespace kit {
 namespace {
 
 using ViewRef = std::weak_ptr<ui::ImageView>;
+using ImagePtr = std::shared_ptr<const ui::Image>;
 
 bool sameView(const ViewRef& a, const ViewRef& b) { return !a.owner_before(b) && !b.owner_before(a); }
 
@@ -130,12 +131,12 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
             return;
         }
         // The work touches neither the loader nor the fetch: it only decodes, on the background pool.
-        decodes.add([bytes = request.responseData(), limits = limitsFor(fetch.views)] {
-                        return ui::Image::fromData(bytes, limits);
-                    },
-                    [loader = weak_from_this(), url = fetch.url, id = fetch.id](std::shared_ptr<const ui::Image> image) {
-                        if (auto self = loader.lock()) self->decoded(url, id, image);
-                    });
+        auto decode = [bytes = request.responseData(), limits = limitsFor(fetch.views)] {
+            return ui::Image::fromData(bytes, limits);
+        };
+        decodes.add(std::move(decode), [loader = weak_from_this(), url = fetch.url, id = fetch.id](ImagePtr image) {
+            if (auto self = loader.lock()) self->decoded(url, id, image);
+        });
     }
 
     void decoded(const std::string& url, std::uint64_t id, const std::shared_ptr<const ui::Image>& image) {

@@ -13,8 +13,8 @@ namespace kit {
 // Fills image views from image addresses through a memory cache. A view asks for one address at a time: a
 // new ask cancels its earlier one. An image in the cache shows at once; otherwise the view shows the
 // placeholder (or nothing) until the image has been downloaded by the shared HTTP client and decoded on the
-// background pool (core::Background, a few at a time), and gets it only if it is still alive and still asks for that address.
-// Views asking for the same address share one download. A failed load (no connection, a status other than
+// background pool (core::Background), a few at a time, and gets it only if it is still alive and still asks
+// for that address. Views asking for the same address share one download. A failed load (no connection, a status other than
 // 2xx, data that does not decode or would cost too much to, an empty or invalid address) leaves the
 // placeholder and is not remembered: the next ask tries again. Views are not kept alive. Main thread only, but
 // for cache(), which is thread-safe.

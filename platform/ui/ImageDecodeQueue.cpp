@@ -19,15 +19,15 @@ struct ImageDecodeQueue::State : std::enable_shared_from_this<State> {
             auto [decode, done] = std::move(waiting.front());
             waiting.pop_front();
             ++running;
-            core::Background::run(std::move(decode),
-                                  [state = weak_from_this(), done = std::move(done)](std::shared_ptr<const Image> image) {
-                                      auto self = state.lock();
-                                      if (!self) return;
-                                      --self->running;
-                                      // `done` may end the queue's owner: the state outlives the call.
-                                      if (!self->closed) done(std::move(image));
-                                      self->startWhatFits();
-                                  });
+            auto report = [state = weak_from_this(), done = std::move(done)](std::shared_ptr<const Image> image) {
+                auto self = state.lock();
+                if (!self) return;
+                --self->running;
+                // `done` may end the queue's owner: the state outlives the call.
+                if (!self->closed) done(std::move(image));
+                self->startWhatFits();
+            };
+            core::Background::run(std::move(decode), std::move(report));
         }
     }
 };

@@ -319,9 +319,10 @@ TEST_F(ImageLoaderTest, AHostileThumbnailCostsNoMoreThanItsViewShows) {
     core::Device::current().setScale(2);
     server.serve("/bomb.png", {200, "image/png", testimages::largeSolidPng(8192, 8192, 255, 255, 255)});
     server.serve("/large.png", {200, "image/png", testimages::largeSolidPng(4096, 4096, 255, 255, 255)});
-    server.serve("/interlaced.png", {200, "image/png", testimages::largeSolidPng(4096, 4096, 255, 255, 255, 255, true)});
-    server.serve("/progressive.jpg", {200, "image/jpeg",
-                                      testimages::declaringSize(testimages::solidJpeg(16, 16, 1, 2, 3, true), 16384, 16384)});
+    server.serve("/interlaced.png",
+                 {200, "image/png", testimages::largeSolidPng(4096, 4096, 255, 255, 255, 255, true)});
+    const Bytes kilobyte = testimages::solidJpeg(16, 16, 1, 2, 3, true);
+    server.serve("/progressive.jpg", {200, "image/jpeg", testimages::declaringSize(kilobyte, 16384, 16384)});
     struct Case {
         const char* what;
         const char* path;

@@ -210,7 +210,8 @@ TEST(ImageDecoding, AReducedImageIsTheMeanOfWhatItCovers) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             const bool red = (x + y) % 2 == 0;
-            rows.insert(rows.end(), {std::uint8_t(red ? 255 : 0), 0, std::uint8_t(red ? 0 : 255), std::uint8_t(red ? 255 : 0)});
+            const std::uint8_t on = red ? 255 : 0;
+            rows.insert(rows.end(), {on, 0, std::uint8_t(255 - on), on});
         }
     auto image = Image::fromData(encodePng({8, 8}, rows), {4, 4});
     ASSERT_TRUE(image);

@@ -108,9 +108,9 @@ inline Bytes largeSolidPng(std::uint32_t w, std::uint32_t h, std::uint8_t r, std
         } while (z.avail_out == 0);
     };
     struct Pass { std::uint32_t x, y, dx, dy; };
-    const std::vector<Pass> passes = interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
-                                                : std::vector<Pass>{{0, 0, 1, 1}};
+    const std::vector<Pass> adam7 = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const std::vector<Pass> passes = interlaced ? adam7 : std::vector<Pass>{{0, 0, 1, 1}};
     for (const Pass& pass : passes) {
         const std::uint32_t across = w > pass.x ? (w - pass.x + pass.dx - 1) / pass.dx : 0;
         const std::uint32_t down = h > pass.y ? (h - pass.y + pass.dy - 1) / pass.dy : 0;

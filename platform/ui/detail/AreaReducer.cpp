@@ -21,7 +21,8 @@ AreaReducer::AreaReducer(int sourceWidth, int sourceHeight, cairo_surface_t* tar
 }
 
 std::size_t AreaReducer::bytesFor(int sourceWidth, int targetWidth) {
-    return std::size_t(sourceWidth) * sizeof(int) + std::size_t(targetWidth) * (sizeof(int) + 4 * sizeof(std::uint64_t));
+    return std::size_t(sourceWidth) * sizeof(int) +
+           std::size_t(targetWidth) * (sizeof(int) + 4 * sizeof(std::uint64_t));
 }
 
 void AreaReducer::add(int x, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
@@ -54,7 +55,8 @@ void AreaReducer::addArgbRow(const std::uint32_t* row) {
 void AreaReducer::endRow() {
     ++rowsIn_;
     ++sourceRow_;
-    const int nextTarget = done() ? targetHeight_ : static_cast<int>(std::int64_t(sourceRow_) * targetHeight_ / sourceHeight_);
+    const int nextTarget =
+        done() ? targetHeight_ : static_cast<int>(std::int64_t(sourceRow_) * targetHeight_ / sourceHeight_);
     if (nextTarget == targetRow_) return;
     writeTargetRow();
     ++targetRow_;

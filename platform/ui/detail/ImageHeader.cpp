@@ -62,7 +62,9 @@ std::optional<ImageHeader> readJpeg(std::span<const std::uint8_t> b) {
         const std::size_t length = static_cast<std::size_t>(bigEndian16(&b[at]));
         if (length < 2 || at + length > b.size()) return std::nullopt;
         const std::uint8_t* segment = &b[at + 2];
-        const bool startOfFrame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        // SOF0 to SOF15, but for the tables DHT (c4) and DAC (cc) and the reserved JPG (c8).
+        const bool startOfFrame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (startOfFrame) {
             if (frame || length < 8) return std::nullopt;
             frame = true;

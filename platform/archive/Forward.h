@@ -1,0 +1,9 @@
+#pragma once
+
+namespace archive {
+
+class ZipExtractor;
+struct ZipLimits;
+class ZipEntryName;
+
+}  // namespace archive

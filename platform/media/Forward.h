@@ -1,0 +1,13 @@
+#pragma once
+
+namespace media {
+
+class DocumentInteractionController;
+class DocumentInteractionControllerDelegate;
+class DocumentPreviewController;
+class PdfDocument;
+class PdfPagesView;
+class EpubBook;
+class PrivateFolder;
+
+}  // namespace media

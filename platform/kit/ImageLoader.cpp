@@ -1,14 +1,15 @@
 #include "platform/kit/ImageLoader.h"
 
-#include "platform/core/Background.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/Device.h"
 #include "platform/core/Url.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpRequestDelegate.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageDecodeQueue.h"
 #include "platform/ui/ImageView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -20,8 +21,35 @@ namespace kit {
 namespace {
 
 using ViewRef = std::weak_ptr<ui::ImageView>;
+using ImagePtr = std::shared_ptr<const ui::Image>;
 
 bool sameView(const ViewRef& a, const ViewRef& b) { return !a.owner_before(b) && !b.owner_before(a); }
+
+bool scalesItsImage(ui::ContentMode mode) {
+    return mode == ui::ContentMode::ScaleToFill || mode == ui::ContentMode::ScaleAspectFit ||
+           mode == ui::ContentMode::ScaleAspectFill || mode == ui::ContentMode::Redraw;
+}
+
+// The box in pixels that covers what every waiting view draws. Main thread: it reads the views and the device.
+ui::ImageLimits limitsFor(const std::vector<ViewRef>& views) {
+    const ui::ImageLimits screen = ui::ImageLimits::screen(ImageLoader::kMaxDecodeBytes);
+    const double scale = core::Device::current().mainScreenScale();
+    ui::ImageLimits limits{0, 0, ImageLoader::kMaxDecodeBytes};
+    bool anyView = false;
+    for (const ViewRef& waiting : views) {
+        auto view = waiting.lock();
+        if (!view) continue;
+        anyView = true;
+        if (!scalesItsImage(view->contentMode())) return {0, 0, ImageLoader::kMaxDecodeBytes};
+        const ui::Size size = view->bounds().size;
+        const bool sized = size.width > 0 && size.height > 0;
+        limits.drawnWidth = std::max(limits.drawnWidth,
+                                     sized ? static_cast<int>(std::ceil(size.width * scale)) : screen.drawnWidth);
+        limits.drawnHeight = std::max(limits.drawnHeight,
+                                      sized ? static_cast<int>(std::ceil(size.height * scale)) : screen.drawnHeight);
+    }
+    return anyView ? limits : screen;  // kept for the next view to ask
+}
 
 }  // namespace
 
@@ -42,7 +70,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
         }
     };
 
-    explicit Impl(std::size_t cacheLimitBytes) : cache(cacheLimitBytes), mainLoop(core::RunLoop::main()) {}
+    explicit Impl(std::size_t cacheLimitBytes) : cache(cacheLimitBytes) {}
 
     ~Impl() {
         for (auto& [url, fetch] : fetches)
@@ -103,12 +131,12 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
             return;
         }
         // The work touches neither the loader nor the fetch: it only decodes, on the background pool.
-        core::Background::run(
-            [bytes = request.responseData()] { return ui::Image::fromData(bytes, kMaxDecodedPixelSize); },
-            [loader = weak_from_this(), url = fetch.url, id = fetch.id](std::shared_ptr<const ui::Image> image) {
-                if (auto self = loader.lock()) self->decoded(url, id, image);
-            },
-            mainLoop);
+        auto decode = [bytes = request.responseData(), limits = limitsFor(fetch.views)] {
+            return ui::Image::fromData(bytes, limits);
+        };
+        decodes.add(std::move(decode), [loader = weak_from_this(), url = fetch.url, id = fetch.id](ImagePtr image) {
+            if (auto self = loader.lock()) self->decoded(url, id, image);
+        });
     }
 
     void decoded(const std::string& url, std::uint64_t id, const std::shared_ptr<const ui::Image>& image) {
@@ -130,7 +158,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     }
 
     ImageCache cache;
-    core::RunLoop& mainLoop;
+    ui::ImageDecodeQueue decodes{ImageLoader::kDecodesAtOnce};
     // The fetch each view waits for, keyed by the view's control block so that a dead view never matches
     // a new one made at the same place. Every view here is listed in its fetch's views, and every fetch
     // here is the one `fetches` holds for its address.

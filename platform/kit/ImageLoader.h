@@ -13,14 +13,20 @@ namespace kit {
 // Fills image views from image addresses through a memory cache. A view asks for one address at a time: a
 // new ask cancels its earlier one. An image in the cache shows at once; otherwise the view shows the
 // placeholder (or nothing) until the image has been downloaded by the shared HTTP client and decoded on the
-// background pool (core::Background), and gets it only if it is still alive and still asks for that address.
-// Views asking for the same address share one download. A failed load (no connection, a status other than
-// 2xx, data that does not decode, an empty or invalid address) leaves the placeholder and is not remembered:
-// the next ask tries again. Views are not kept alive. Main thread only, but for cache(), which is thread-safe.
+// background pool (core::Background), a few at a time, and gets it only if it is still alive and still asks
+// for that address. Views asking for the same address share one download. A failed load (no connection, a status other than
+// 2xx, data that does not decode or would cost too much to, an empty or invalid address) leaves the
+// placeholder and is not remembered: the next ask tries again. Views are not kept alive. Main thread only, but
+// for cache(), which is thread-safe.
 class ImageLoader {
 public:
-    // Images shown in views never need more pixels than this; a large JPEG decodes scaled down to it.
-    static constexpr int kMaxDecodedPixelSize = 2048;
+    // An image decodes at the size its views draw it: their bounds at the screen's scale (the screen's longer
+    // side both ways while a view has no size yet, and its own size for a view that does not scale it), and is
+    // kept in the cache at that size. A decode that would take more memory than this (judged from the header)
+    // is a failed load.
+    static constexpr std::size_t kMaxDecodeBytes = 64u << 20;
+    // Decodes under way at once, however many images arrive.
+    static constexpr unsigned kDecodesAtOnce = 2;
 
     // The process's loader, made on first use.
     static ImageLoader& shared();

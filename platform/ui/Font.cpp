@@ -1,13 +1,12 @@
 #include "platform/ui/Font.h"
 
 #include "platform/ui/detail/FontData.h"
+#include "platform/ui/detail/MeasureCache.h"
 #include "platform/ui/detail/TextLayout.h"
 
-#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <unordered_map>
 
 namespace ui {
 
@@ -28,46 +27,6 @@ std::shared_ptr<const detail::FontData> fontData(std::string_view name, float si
     return it->second;
 }
 
-// Measurements already made on this thread. A grid lays out every tile again on a reload or a rotation, and
-// shaping the same titles again is most of a measurement's cost.
-class MeasureCache {
-public:
-    struct Key {
-        const detail::FontData* font;
-        std::string text;
-        float width, height;
-        LineBreakMode mode;
-        int lines;
-        bool operator==(const Key&) const = default;
-    };
-    static constexpr std::size_t capacity = Font::kMeasurementsKept;
-
-    const Size* find(const Key& key) const {
-        auto it = sizes_.find(key);
-        return it == sizes_.end() ? nullptr : &it->second;
-    }
-    void insert(Key key, Size size) {
-        if (sizes_.size() >= capacity) sizes_.clear();
-        sizes_.emplace(std::move(key), size);
-    }
-
-private:
-    struct Hash {
-        std::size_t operator()(const Key& k) const {
-            std::size_t h = std::hash<std::string>()(k.text);
-            float width = k.width + 0.0f, height = k.height + 0.0f;  // -0 and 0 are one key
-            std::uint32_t w, hh;
-            std::memcpy(&w, &width, 4);
-            std::memcpy(&hh, &height, 4);
-            for (std::size_t v : {std::hash<const void*>()(k.font), std::size_t(w), std::size_t(hh),
-                                  std::size_t(k.mode), std::size_t(k.lines)})
-                h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-            return h;
-        }
-    };
-    std::unordered_map<Key, Size, Hash> sizes_;
-};
-
 }  // namespace
 
 Font Font::named(std::string_view name, float pointSize) { return Font(fontData(name, pointSize)); }
@@ -87,10 +46,13 @@ bool Font::isBold() const { return data_->metrics().bold; }
 
 Size Font::measure(std::string_view text, Size constraint, LineBreakMode mode, int numberOfLines) const {
     // Fonts live for the process (see fontData), so their address is a stable key.
-    thread_local MeasureCache cache;
-    MeasureCache::Key key{data_.get(), std::string(text), constraint.width, constraint.height, mode, numberOfLines};
+    thread_local detail::MeasureCache cache(kMeasurementsKept);
+    std::string cut;
+    std::string_view shown = detail::shownText(text, mode, cut);
+    detail::MeasureCache::Key key{data_.get(), std::string(shown), constraint.width, constraint.height, mode,
+                                  numberOfLines};
     if (const Size* known = cache.find(key)) return *known;
-    Size size = detail::layoutText(*data_, text, constraint, mode, numberOfLines).roundedSize(constraint.width);
+    Size size = detail::layoutText(*data_, shown, constraint, mode, numberOfLines).roundedSize(constraint.width);
     cache.insert(std::move(key), size);
     return size;
 }

@@ -25,6 +25,10 @@ public:
     // An unbounded measuring width or height. Any value of a million points or more counts as unbounded, so
     // the platform's callers may pass 2^31 as well.
     static constexpr float unbounded = std::numeric_limits<float>::max();
+    // A text of more bytes than this is measured and drawn cut to it, ending in an ellipsis (at its start for
+    // head truncation, in its middle for middle truncation): no screen shows more of one text, and laying text
+    // out costs more than its length, so that a longer one would hold up a frame.
+    static constexpr std::size_t maxTextLength = 1024;
 
     static Font named(std::string_view name, float pointSize);
     static Font systemFont(float pointSize);
@@ -52,8 +56,8 @@ public:
     Size measure(std::string_view text, Size constraint, LineBreakMode mode, int numberOfLines = 0) const;
     // One unwrapped line of each paragraph, no width limit.
     Size measure(std::string_view text) const;
-    // measure() keeps this many of its latest results on each thread (a few pages of titles) and forgets them
-    // all when it must keep one more.
+    // measure() keeps this many of its results on each thread (a few pages of titles), and forgets the least
+    // recently used when it must keep one more.
     static constexpr std::size_t kMeasurementsKept = 1024;
 
     const detail::FontData& data() const { return *data_; }

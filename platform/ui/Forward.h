@@ -7,6 +7,8 @@ struct Size;
 struct Rect;
 struct EdgeInsets;
 struct IndexPath;
+struct ImageLimits;
+class ImageDecodeQueue;
 struct Color;
 struct Shadow;
 struct TextStyle;

@@ -344,10 +344,21 @@ int GraphicsContext::drawText(std::string_view text, const Rect& rect, const Tex
         cairo_clip(cr_);
     }
     setSource(cr_, style.color);
+    // Lines outside the clip are not drawn: a long text in a scrolled view has far more of them than show.
+    double clipTop, clipBottom, unusedX;
+    cairo_clip_extents(cr_, &unusedX, &clipTop, &unusedX, &clipBottom);
     PangoLayoutIter* it = pango_layout_get_iter(laid.layout);
     for (int i = 0; i < laid.lines; ++i) {
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        PangoRectangle logical, ink;
+        pango_layout_iter_get_line_extents(it, &ink, &logical);
+        // Ink may reach past the line's box (accents, descenders of a tall glyph): both must be outside.
+        double lineTop = top + std::min(logical.y, ink.y) / double(PANGO_SCALE);
+        double lineBottom = top + std::max(logical.y + logical.height, ink.y + ink.height) / double(PANGO_SCALE);
+        if (lineTop > clipBottom) break;
+        if (lineBottom < clipTop) {
+            if (!pango_layout_iter_next_line(it)) break;
+            continue;
+        }
         double lineWidth = static_cast<double>(logical.width) / PANGO_SCALE;
         double x = rect.x();
         if (!(laid.clipWidth && lineWidth > rect.width())) {

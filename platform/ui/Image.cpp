@@ -1,6 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include "platform/core/Sandbox.h"
+#include "platform/ui/detail/DecodePlan.h"
 #include "platform/ui/detail/ImageDecoder.h"
 
 #include <cairo.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,14 +93,18 @@ std::shared_ptr<const Image> Image::named(std::string_view name) {
     return cache.images.emplace(std::move(key), image).first->second;  // a racing thread's copy wins alike
 }
 
-std::shared_ptr<const Image> Image::fromData(std::span<const std::uint8_t> bytes) {
-    return fromData(bytes, 0);
+std::shared_ptr<const Image> Image::fromData(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
+    std::optional<detail::DecodePlan> plan = detail::DecodePlan::make(bytes, limits);
+    if (!plan) return nullptr;
+    std::shared_ptr<_cairo_surface> surface = detail::decodeImage(bytes, *plan);
+    if (!surface) return nullptr;
+    const float scale = plan->width == plan->header.width ? 1.0f : float(plan->width) / float(plan->header.width);
+    return std::make_shared<const Image>(std::move(surface), scale, Private{});
 }
 
-std::shared_ptr<const Image> Image::fromData(std::span<const std::uint8_t> bytes, int maxPixelSize) {
-    std::shared_ptr<_cairo_surface> surface = detail::decodeImage(bytes, maxPixelSize);
-    if (!surface) return nullptr;
-    return std::make_shared<const Image>(std::move(surface), 1.0f, Private{});
+std::size_t Image::decodedBytes(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
+    std::optional<detail::DecodePlan> plan = detail::DecodePlan::make(bytes, limits);
+    return plan ? plan->pixelBytes() : 0;
 }
 
 std::shared_ptr<const Image> Image::fromFile(const fs::path& path) {

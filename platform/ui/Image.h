@@ -2,6 +2,7 @@
 
 #include "platform/ui/Forward.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/ImageLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,12 +31,15 @@ public:
     static float preferredScale();
     static void clearNamedCache();
 
-    // PNG or JPEG bytes; anything else, broken or truncated data, or a size over the limits gives null.
-    static std::shared_ptr<const Image> fromData(std::span<const std::uint8_t> bytes);
-    // As fromData, but a JPEG decodes at the largest of TurboJPEG's scales (1/8 steps) whose longer side is at
-    // most maxPixelSize, or at 1/8 when none is; so a photo too large to decode whole still shows. PNG
-    // decodes whole.
-    static std::shared_ptr<const Image> fromData(std::span<const std::uint8_t> bytes, int maxPixelSize);
+    // PNG or JPEG bytes, decoded within the limits: at the smallest size that covers the box they are drawn in
+    // (a JPEG in TurboJPEG's 1/8 steps, averaged down further when that is still twice the box; a PNG averaged
+    // down as its rows arrive), whole by default. An image decoded smaller keeps its size in points, at fewer
+    // pixels per point. Anything else, broken or truncated data, a size over the limits above, or a decode that
+    // would take more memory than the limits allow (judged from the header, before any is taken) gives null.
+    static std::shared_ptr<const Image> fromData(std::span<const std::uint8_t> bytes, const ImageLimits& limits = {});
+    // The bytes of pixels that fromData() would hold for these bytes and limits, from the header alone; 0 when it
+    // would give null for what the header says.
+    static std::size_t decodedBytes(std::span<const std::uint8_t> bytes, const ImageLimits& limits = {});
     // Reads and decodes a file; a name ending in "@2x" gives scale 2. Null on any failure.
     static std::shared_ptr<const Image> fromFile(const std::filesystem::path& path);
     // Premultiplied ARGB32 pixels, `stride` bytes per row.

@@ -136,7 +136,7 @@ TEST(VQPaginatorReadPage, AnyAnswerCostsTensOfMiBAtMost) {
         PeakMemory memory;
         const auto page = VQPaginator::readPage(response, body, std::nullopt, kPageSize);
         EXPECT_EQ(page ? std::optional(page->items.size()) : std::nullopt, c.items);
-        EXPECT_LT(memory.growth(), PeakMemory::bound(kPeakBound)) << memory.growth() / 1024 << " KiB";
+        EXPECT_LT(memory.growth(), PeakMemory::allowing(kPeakBound)) << memory.growth() / 1024 << " KiB";
     }
 }
 

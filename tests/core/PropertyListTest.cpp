@@ -326,7 +326,7 @@ TEST(PropertyList, HostileTextsGiveAnErrorWithBoundedStackAndMemory) {
             core::detail::LargeStackThread::run(kSmallStack, [&] { value = PropertyList::decode(c.bytes, &error); }));
         EXPECT_FALSE(value);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        EXPECT_LT(memory.growth(), PeakMemory::bound(kMemoryBound)) << memory.growth() / 1024 << " KiB";
+        EXPECT_LT(memory.growth(), PeakMemory::allowing(kMemoryBound)) << memory.growth() / 1024 << " KiB";
     }
     const std::string deepest = deepXml(PropertyList::maxDepth);
     std::optional<Value> value;

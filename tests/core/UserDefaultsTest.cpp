@@ -213,7 +213,7 @@ TEST_F(UserDefaultsTest, OnlyARegularFileOfBoundedSizeIsRead) {
         UserDefaults::reloadStandard();
         PeakMemory memory;
         EXPECT_EQ(UserDefaults::standard().objectForKey("n"), c.read ? std::optional<Value>(*c.read) : std::nullopt);
-        EXPECT_LT(memory.growth(), PeakMemory::bound(std::size_t(4) << 20));
+        EXPECT_LT(memory.growth(), PeakMemory::allowing(std::size_t(4) << 20));
         const fs::path aside = file_.string() + ".unusable-1";
         EXPECT_EQ(fs::symlink_status(aside).type(), c.read ? fs::file_type::not_found : c.setAside);
         UserDefaults::standard().setInteger("n", 8);

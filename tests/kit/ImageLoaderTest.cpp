@@ -1,6 +1,8 @@
 #include "tests/support/ImageServer.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TestHttpServer.h"
 
+#include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
 #include "platform/kit/ImageLoader.h"
@@ -306,6 +308,56 @@ TEST_F(ImageLoaderTest, TheLoaderGoingFirstLeavesViewsAsTheyAre) {
     ASSERT_TRUE(runUntilIdle());
     core::RunLoop::main().runPending();
     EXPECT_EQ(view->image(), placeholder);
+}
+
+// A hostile catalogue's thumbnails: each decodes at most at the size its view draws it (its bounds at the
+// screen's scale), or is refused when decoding it would take more than the loader allows; the process's peak
+// shows what it cost. Before, PNG decoded whole whatever its view (256 MB for this one) and a progressive JPEG
+// of a kilobyte took 1.5 GB.
+TEST_F(ImageLoaderTest, AHostileThumbnailCostsNoMoreThanItsViewShows) {
+    constexpr std::size_t MB = 1 << 20;
+    core::Device::current().setScale(2);
+    server.serve("/bomb.png", {200, "image/png", testimages::largeSolidPng(8192, 8192, 255, 255, 255)});
+    server.serve("/large.png", {200, "image/png", testimages::largeSolidPng(4096, 4096, 255, 255, 255)});
+    server.serve("/interlaced.png",
+                 {200, "image/png", testimages::largeSolidPng(4096, 4096, 255, 255, 255, 255, true)});
+    const Bytes kilobyte = testimages::solidJpeg(16, 16, 1, 2, 3, true);
+    server.serve("/progressive.jpg", {200, "image/jpeg", testimages::declaringSize(kilobyte, 16384, 16384)});
+    struct Case {
+        const char* what;
+        const char* path;
+        ui::Rect frame;
+        ui::ContentMode mode;
+        int pixelWidth;  // 0: refused, the placeholder stays
+        std::size_t peakLimit;
+    };
+    const Case cases[] = {
+        {"an 8192 x 8192 png in a tile", "/bomb.png", {0, 0, 150, 131}, ui::ContentMode::ScaleToFill, 300, 16 * MB},
+        {"a view not laid out yet: the screen's size", "/large.png", {}, ui::ContentMode::ScaleToFill, 960, 16 * MB},
+        {"a view that shows it unscaled: its own size", "/large.png", {0, 0, 150, 131}, ui::ContentMode::Center, 0,
+         4 * MB},
+        {"an interlaced 4096 x 4096 png in a tile", "/interlaced.png", {0, 0, 150, 131}, ui::ContentMode::ScaleToFill,
+         0, 4 * MB},
+        {"a progressive jpeg of a kilobyte declaring 16384 x 16384", "/progressive.jpg", {0, 0, 150, 131},
+         ui::ContentMode::ScaleToFill, 0, 4 * MB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loader.cache().clear();
+        auto view = ui::ImageView::create(c.frame);
+        view->setContentMode(c.mode);
+        PeakMemory peak;
+        loader.setImage(view, server.url(c.path), placeholder);
+        // Decoding a large image takes seconds in the sanitizer build.
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return loader.loadsInFlight() == 0; }, 6 * kBound));
+        ASSERT_NE(view->image(), nullptr);
+        EXPECT_EQ(view->image() == placeholder ? 0 : view->image()->pixelWidth(), c.pixelWidth);
+        if (view->image() != placeholder) {
+            EXPECT_FLOAT_EQ(view->image()->size().width, c.path == std::string("/bomb.png") ? 8192 : 4096);  // its own
+        }
+        EXPECT_LE(peak.growth(), PeakMemory::allowing(c.peakLimit)) << "peak " << peak.growth() / MB << " MB";
+    }
+    core::Device::current().reset();
 }
 
 // The Explore list's case against the demo catalogue: every category's image, the one that answers 404

@@ -180,3 +180,101 @@ TEST(FontMeasure, ALabelOfTheMeasuredSizeDrawsTheSameLines) {
         }
     }
 }
+
+// Laying out a word that fills many lines costs the square of its length, and every text costs its lines: a text
+// longer than Font::maxTextLength is measured and drawn as its first part with an ellipsis (its last part for head
+// truncation, both for middle truncation), so no text a server sends can hold up a frame.
+TEST(FontMeasure, AHostileTextIsLaidOutCutWithAnEllipsis) {
+    Font font = Font::named("HelveticaNeue", 10);
+    const std::string ellipsis = "\u2026";
+    const std::size_t keep = Font::maxTextLength - ellipsis.size();
+    auto repeat = [](std::string_view piece, std::size_t bytes) {
+        std::string s;
+        while (s.size() + piece.size() <= bytes) s += piece;
+        return s;
+    };
+    std::string tailMarked = "the end";
+    std::string endsMarked = repeat("z", 64 << 10) + tailMarked;
+    struct Case {
+        const char* what;
+        std::string text;
+        LineBreakMode mode;
+        int numberOfLines;
+        float width;
+        std::string shown;  // what is laid out instead
+    };
+    const Case cases[] = {
+        {"4 KB without a break", std::string(4 << 10, 'a'), LineBreakMode::WordWrap, 0, 132,
+         std::string(keep, 'a') + ellipsis},
+        {"64 KB without a break", std::string(64 << 10, 'a'), LineBreakMode::WordWrap, 0, 132,
+         std::string(keep, 'a') + ellipsis},
+        {"1 MB without a break", std::string(1 << 20, 'a'), LineBreakMode::WordWrap, 0, 40,
+         std::string(keep, 'a') + ellipsis},
+        {"64 KB of words", repeat("words ", 64 << 10), LineBreakMode::WordWrap, 0, 132,
+         repeat("words ", 64 << 10).substr(0, keep) + ellipsis},
+        {"1 MB of line breaks", std::string(1 << 20, '\n'), LineBreakMode::WordWrap, 0, 132,
+         std::string(keep, '\n') + ellipsis},
+        {"64 KB of a three-byte character", repeat("\u4e2d", 64 << 10), LineBreakMode::CharacterWrap, 0, 132,
+         repeat("\u4e2d", keep) + ellipsis},
+        {"64 KB of invalid bytes", std::string(64 << 10, '\xff'), LineBreakMode::WordWrap, 0, 132,
+         repeat("\ufffd", keep) + ellipsis},
+        {"1 MB in one line, head truncated", endsMarked, LineBreakMode::HeadTruncation, 1, 200,
+         ellipsis + endsMarked.substr(endsMarked.size() - keep)},
+        {"1 MB in one line, middle truncated", endsMarked, LineBreakMode::MiddleTruncation, 1, 200,
+         std::string(keep / 2, 'z') + ellipsis + endsMarked.substr(endsMarked.size() - (keep - keep / 2))},
+        {"1 MB in one line, tail truncated", endsMarked, LineBreakMode::TailTruncation, 1, 200,
+         std::string(keep, 'z') + ellipsis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.shown.size(), Font::maxTextLength);
+        Size box{c.width, Font::unbounded};
+        Size size = font.measure(c.text, box, c.mode, c.numberOfLines);
+        EXPECT_EQ(size, font.measure(c.shown, box, c.mode, c.numberOfLines));
+        EXPECT_LE(size.height, std::ceil((Font::maxTextLength + 1) * font.lineHeight()));
+        // Drawn as it was measured.
+        ui::TextStyle style{font, ui::Color::blackColor(), ui::TextAlignment::Left, c.mode, c.numberOfLines,
+                            ui::VerticalAlignment::Top};
+        ui::GraphicsContext hostile({c.width, 60}, 1), cut({c.width, 60}, 1);
+        EXPECT_EQ(hostile.drawText(c.text, {0, 0, c.width, size.height}, style),
+                  cut.drawText(c.shown, {0, 0, c.width, size.height}, style));
+        bool samePixels = true;
+        for (int y = 0; y < hostile.pixelHeight() && samePixels; ++y)
+            for (int x = 0; x < hostile.pixelWidth() && samePixels; ++x)
+                samePixels = hostile.pixel(x, y) == cut.pixel(x, y);
+        EXPECT_TRUE(samePixels);
+    }
+    // A text of the longest length is shown whole.
+    std::string longest = repeat("words ", Font::maxTextLength);
+    longest.resize(Font::maxTextLength, 'x');
+    EXPECT_GT(font.measure(longest).width, font.measure(longest.substr(0, keep) + ellipsis).width);
+}
+
+// Word wrap looks along the rest of a word for a break on every line the word fills; a run of more than 64
+// characters where no line may break (letters, or "a ! ! !", whose spaces allow none) wraps by character instead,
+// which lays the run out the same. Words around a shorter run still wrap as words.
+TEST(FontMeasure, ALongRunWithoutABreakWrapsByCharacter) {
+    Font font = Font::named("HelveticaNeue", 10);
+    std::string noBreaks = "a";
+    while (noBreaks.size() < 300) noBreaks += " !";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool byCharacter;
+    };
+    const Case cases[] = {
+        {"a run of 64 after a word", "Intro " + std::string(64, 'x'), false},
+        {"a run of 65 after a word", "Intro " + std::string(65, 'x'), true},
+        {"spaces that allow no break", "Intro " + noBreaks, true},
+        {"a long title of short words", titles[3] + " " + titles[3], false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Size words = font.measure(c.text, {132, Font::unbounded}, LineBreakMode::WordWrap);
+        Size characters = font.measure(c.text, {132, Font::unbounded}, LineBreakMode::CharacterWrap);
+        EXPECT_EQ(words == characters, c.byCharacter) << words.width << "x" << words.height;
+    }
+    // Alone, a run lays out the same either way.
+    EXPECT_EQ(font.measure(std::string(64, 'x'), {132, Font::unbounded}, LineBreakMode::WordWrap),
+              font.measure(std::string(64, 'x'), {132, Font::unbounded}, LineBreakMode::CharacterWrap));
+}

@@ -1,6 +1,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 
+#include "tests/support/PeakMemory.h"
 #include "tests/support/ScopedResources.h"
 #include "tests/ui/TestImages.h"
 
@@ -44,16 +45,7 @@ Bytes pngDeclaring(std::uint32_t w, std::uint32_t h) {
     return b;
 }
 
-// A real JPEG whose frame header is rewritten to declare another size.
-Bytes jpegDeclaring(std::uint16_t w, std::uint16_t h) {
-    Bytes b = solidJpeg(16, 16, 10, 20, 30);
-    for (std::size_t i = 0; i + 8 < b.size(); ++i)
-        if (b[i] == 0xff && b[i + 1] == 0xc0) {
-            b[i + 5] = h >> 8, b[i + 6] = h & 0xff, b[i + 7] = w >> 8, b[i + 8] = w & 0xff;
-            break;
-        }
-    return b;
-}
+Bytes jpegDeclaring(std::uint16_t w, std::uint16_t h) { return declaringSize(solidJpeg(16, 16, 10, 20, 30), w, h); }
 
 Bytes cut(Bytes b, std::size_t keep) {
     b.resize(std::min(keep, b.size()));
@@ -161,25 +153,131 @@ TEST(ImageDecoding, BrokenOrForeignDataGivesNoImage) {
     };
     for (const auto& [what, bytes] : cases) {
         EXPECT_EQ(Image::fromData(bytes), nullptr) << what;
-        EXPECT_EQ(Image::fromData(bytes, 256), nullptr) << what << ", reduced";
+        EXPECT_EQ(Image::fromData(bytes, {256, 256}), nullptr) << what << ", reduced";
     }
 }
 
-TEST(ImageDecoding, ReducedJpegDecodePicksTheLargestScaleThatFits) {
-    Bytes jpeg = solidJpeg(400, 300, 0, 128, 255);
-    struct Case { int maxPixelSize, width, height; };
+// An image decodes at the smallest size that covers the box it is drawn in: a JPEG at the smallest of
+// TurboJPEG's scales (1/8 steps) that does, averaged down further when that is still twice the box; a PNG averaged
+// down to the box itself. Reduced, it keeps its size in points.
+TEST(ImageDecoding, DecodesAtTheSmallestSizeThatCoversTheBox) {
+    const Bytes jpeg = solidJpeg(400, 300, 0, 128, 255);
+    const Bytes png = solidPng(400, 300, 0, 128, 255);
+    const Bytes interlaced = largeSolidPng(400, 300, 0, 128, 255, 255, true);
+    struct Case {
+        const char* what;
+        const Bytes& bytes;
+        int boxWidth, boxHeight;
+        int width, height;
+    };
     const Case cases[] = {
-        {0, 400, 300}, {1000, 400, 300}, {400, 400, 300}, {399, 350, 263}, {100, 100, 75}, {10, 50, 38},
+        {"jpeg, no box", jpeg, 0, 0, 400, 300},
+        {"jpeg, a larger box", jpeg, 1000, 1000, 400, 300},
+        {"jpeg, its own width", jpeg, 400, 0, 400, 300},
+        {"jpeg, a pixel narrower", jpeg, 399, 0, 400, 300},
+        {"jpeg, a quarter", jpeg, 100, 0, 100, 75},
+        {"jpeg, just over a quarter", jpeg, 101, 0, 150, 113},
+        {"jpeg, a quarter of its height", jpeg, 0, 75, 100, 75},
+        {"jpeg, the side that needs more wins", jpeg, 100, 150, 200, 150},
+        {"jpeg, far below an eighth", jpeg, 10, 0, 10, 8},
+        {"png, no box", png, 0, 0, 400, 300},
+        {"png, a pixel narrower", png, 399, 0, 399, 300},
+        {"png, a quarter", png, 100, 0, 100, 75},
+        {"png, just over a quarter", png, 101, 0, 101, 76},
+        {"png, one pixel", png, 1, 1, 2, 1},
+        {"interlaced png, a quarter", interlaced, 100, 0, 100, 75},
     };
     for (const Case& c : cases) {
-        auto image = Image::fromData(jpeg, c.maxPixelSize);
-        ASSERT_TRUE(image) << c.maxPixelSize;
-        EXPECT_EQ(image->pixelWidth(), c.width) << c.maxPixelSize;
-        EXPECT_EQ(image->pixelHeight(), c.height) << c.maxPixelSize;
+        SCOPED_TRACE(c.what);
+        const ui::ImageLimits limits{c.boxWidth, c.boxHeight};
+        auto image = Image::fromData(c.bytes, limits);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), c.width);
+        EXPECT_EQ(image->pixelHeight(), c.height);
+        EXPECT_EQ(Image::decodedBytes(c.bytes, limits), std::size_t(c.width) * c.height * 4);
+        EXPECT_FLOAT_EQ(image->size().width, 400);
+        EXPECT_NEAR(image->size().height, 300, 300.0f / c.height);  // within a pixel
+        std::uint32_t p = image->pixel(c.width / 2, c.height / 2);
+        EXPECT_EQ(alpha(p), 255);
+        EXPECT_NEAR(green(p), 128, 4);
+        EXPECT_NEAR(blue(p), 255, 4);
     }
-    // A photo too large to decode whole still shows reduced; its header alone decides nothing more.
-    Bytes big = jpegDeclaring(16000, 12000);
-    EXPECT_EQ(Image::fromData(big), nullptr);
+}
+
+// Each pixel of a reduced image is the mean of those it covers, premultiplied: transparent ones lend no colour.
+TEST(ImageDecoding, AReducedImageIsTheMeanOfWhatItCovers) {
+    Bytes rows;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool red = (x + y) % 2 == 0;
+            const std::uint8_t on = red ? 255 : 0;
+            rows.insert(rows.end(), {on, 0, std::uint8_t(255 - on), on});
+        }
+    auto image = Image::fromData(encodePng({8, 8}, rows), {4, 4});
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->pixelWidth(), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(image->pixel(x, y), argb(128, 128, 0, 0)) << x << "," << y;
+}
+
+// What an image may cost is read from its header before any pixel memory is taken: a small file that declares a
+// huge image is refused, or decoded only at the size it is drawn, and the process's peak shows it.
+TEST(ImageDecoding, TheHeaderDecidesWhatADecodeMayCost) {
+    constexpr std::size_t MB = 1 << 20;
+    const ui::ImageLimits thumbnail{300, 262, 64 * MB};
+    const ui::ImageLimits whole;
+    Bytes photoPixels(2000 * 1500 * 3, 90);
+    for (std::size_t i = 0; i < photoPixels.size(); i += 3) photoPixels[i] = std::uint8_t(i / 3);
+    const Bytes progressivePhoto = encodeJpeg(2000, 1500, photoPixels, false, 80, TJFLAG_PROGRESSIVE);
+    photoPixels = {};
+    Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};  // a keyword, then zlib's method
+    const Bytes packed = deflatedRun('a', 200);
+    text.insert(text.end(), packed.begin(), packed.end());
+    const Bytes textBomb = withChunk(solidPng(4, 4, 1, 2, 3), "zTXt", text);
+    // Refused by the header before any pixel memory; broken once its data runs out; decoded this wide.
+    enum class Outcome { Refused, Broken, Decoded };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        ui::ImageLimits limits;
+        Outcome outcome;
+        int width;
+        std::size_t peakLimit;
+    };
+    const Case cases[] = {
+        // Before: 256 MB for a thumbnail, as PNG was never reduced.
+        {"an 8192 x 8192 png as a thumbnail", largeSolidPng(8192, 8192, 255, 255, 255), thumbnail, Outcome::Decoded,
+         300, 8 * MB},
+        // Reduced only once whole: 64 MB, more than a thumbnail may take with the rest.
+        {"an interlaced 4096 x 4096 png as a thumbnail", largeSolidPng(4096, 4096, 255, 255, 255, 255, true),
+         thumbnail, Outcome::Refused, 0, 2 * MB},
+        {"an interlaced 2048 x 2048 png as a thumbnail", largeSolidPng(2048, 2048, 255, 255, 255, 255, true),
+         thumbnail, Outcome::Decoded, 300, 24 * MB},
+        // Metadata is never held past a few megabytes, however far it would inflate.
+        {"a png whose text inflates to 200 MB", textBomb, whole, Outcome::Broken, 0, 16 * MB},
+        // Before: about 1.5 GB of coefficients for each decode of a kilobyte.
+        {"a progressive jpeg declaring 16384 x 16384", declaringSize(solidJpeg(16, 16, 1, 2, 3, true), 16384, 16384),
+         whole, Outcome::Refused, 0, 2 * MB},
+        {"the same as a thumbnail", declaringSize(solidJpeg(16, 16, 1, 2, 3, true), 16384, 16384), thumbnail,
+         Outcome::Refused, 0, 2 * MB},
+        // One interleaved scan decodes a band at a time: it costs the image at 1/8, until its data runs out.
+        {"a baseline jpeg declaring 16384 x 16384 as a thumbnail", jpegDeclaring(16384, 16384), thumbnail,
+         Outcome::Broken, 0, 24 * MB},
+        {"a progressive photo of 2000 x 1500 as a thumbnail", progressivePhoto, thumbnail, Outcome::Decoded, 500,
+         32 * MB},
+        // The photo viewer's path: a full photo decodes whole.
+        {"a 4000 x 3000 png whole", largeSolidPng(4000, 3000, 0, 0, 0, 0), whole, Outcome::Decoded, 4000, 56 * MB},
+        {"a 16000 x 12000 jpeg whole", jpegDeclaring(16000, 12000), whole, Outcome::Refused, 0, 2 * MB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PeakMemory peak;
+        auto image = Image::fromData(c.bytes, c.limits);
+        EXPECT_EQ(image ? image->pixelWidth() : 0, c.width);
+        EXPECT_EQ(Image::decodedBytes(c.bytes, c.limits) > 0, c.outcome != Outcome::Refused);
+        image.reset();
+        EXPECT_LE(peak.growth(), PeakMemory::allowing(c.peakLimit)) << "peak " << peak.growth() / MB << " MB";
+    }
 }
 
 TEST(ImageDerived, ScaleAndCapsShareThePixels) {

@@ -4,6 +4,7 @@
 
 #include <spng.h>
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -71,13 +72,100 @@ inline Bytes solidPng(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::uin
     return encodePng({w, h}, rows);
 }
 
+// An RGBA PNG of one colour, any size: its rows are deflated as they are made, never held, so that an image of
+// 8192 by 8192 (256 MB decoded) costs the test a few hundred KB, and takes it half a second, when all four bytes
+// of the colour are the same (white, or transparent black). An interlaced one has the seven passes.
+inline Bytes largeSolidPng(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                           std::uint8_t a = 255, bool interlaced = false) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&png](const char* type, const Bytes& data) {
+        for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<std::uint8_t>(data.size() >> s));
+        Bytes body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        const auto crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+        for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<std::uint8_t>(crc >> s));
+    };
+    Bytes ihdr;
+    for (std::uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<std::uint8_t>(v >> s));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)});
+    chunk("IHDR", ihdr);
+
+    // Runs of one byte compress best and fastest as runs; other colours need the general matcher.
+    const bool oneByte = r == g && g == b && b == a;
+    z_stream z{};
+    deflateInit2(&z, oneByte ? 9 : 1, Z_DEFLATED, 15, 9, oneByte ? Z_RLE : Z_DEFAULT_STRATEGY);
+    Bytes idat, out(1 << 16);
+    auto feed = [&](Bytes& in, int flush) {
+        z.next_in = in.data();
+        z.avail_in = static_cast<uInt>(in.size());
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            idat.insert(idat.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    struct Pass { std::uint32_t x, y, dx, dy; };
+    const std::vector<Pass> adam7 = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const std::vector<Pass> passes = interlaced ? adam7 : std::vector<Pass>{{0, 0, 1, 1}};
+    for (const Pass& pass : passes) {
+        const std::uint32_t across = w > pass.x ? (w - pass.x + pass.dx - 1) / pass.dx : 0;
+        const std::uint32_t down = h > pass.y ? (h - pass.y + pass.dy - 1) / pass.dy : 0;
+        if (across == 0) continue;
+        Bytes row = {0};  // no filter
+        for (std::uint32_t x = 0; x < across; ++x) row.insert(row.end(), {r, g, b, a});
+        for (std::uint32_t y = 0; y < down; ++y) feed(row, Z_NO_FLUSH);
+    }
+    Bytes none;
+    feed(none, Z_FINISH);
+    deflateEnd(&z);
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return png;
+}
+
+// zlib's stream of `megabytes` MB of one byte: a few hundred bytes a megabyte.
+inline Bytes deflatedRun(std::uint8_t byte, std::size_t megabytes) {
+    Bytes run(1 << 20, byte), out, buffer(1 << 16);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_RLE);
+    for (std::size_t i = 0; i < megabytes; ++i) {
+        z.next_in = run.data();
+        z.avail_in = static_cast<uInt>(run.size());
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&z, i + 1 == megabytes ? Z_FINISH : Z_NO_FLUSH);
+            out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// The PNG with one more chunk right after its header.
+inline Bytes withChunk(Bytes png, const char* type, const Bytes& data) {
+    Bytes chunk;
+    for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<std::uint8_t>(data.size() >> s));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    const auto crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+    for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<std::uint8_t>(crc >> s));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // the signature and IHDR
+    return png;
+}
+
 // An RGB JPEG of `rgb` (three bytes a pixel); CMYK input when `cmyk` (four bytes a pixel).
-inline Bytes encodeJpeg(int w, int h, const Bytes& pixels, bool cmyk = false, int quality = 95) {
+inline Bytes encodeJpeg(int w, int h, const Bytes& pixels, bool cmyk = false, int quality = 95, int flags = 0) {
     tjhandle tj = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     int format = cmyk ? TJPF_CMYK : TJPF_RGB;
-    int rc = tjCompress2(tj, pixels.data(), w, 0, h, format, &jpeg, &size, TJSAMP_444, quality, 0);
+    int rc = tjCompress2(tj, pixels.data(), w, 0, h, format, &jpeg, &size, TJSAMP_444, quality, flags);
     Bytes out;
     if (rc == 0) out.assign(jpeg, jpeg + size);
     tjFree(jpeg);
@@ -85,10 +173,23 @@ inline Bytes encodeJpeg(int w, int h, const Bytes& pixels, bool cmyk = false, in
     return out;
 }
 
-inline Bytes solidJpeg(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    Bytes rgb;
-    for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {r, g, b});
-    return encodeJpeg(w, h, rgb);
+inline Bytes solidJpeg(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool progressive = false) {
+    Bytes row, rgb;
+    for (int x = 0; x < w; ++x) row.insert(row.end(), {r, g, b});
+    rgb.reserve(row.size() * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) rgb.insert(rgb.end(), row.begin(), row.end());
+    return encodeJpeg(w, h, rgb, false, 95, progressive ? TJFLAG_PROGRESSIVE : 0);
+}
+
+// A real JPEG whose frame header (baseline or progressive) is rewritten to declare another size: what it costs
+// to decode is decided before its data shows that it holds far less.
+inline Bytes declaringSize(Bytes jpeg, std::uint16_t w, std::uint16_t h) {
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xff && (jpeg[i + 1] == 0xc0 || jpeg[i + 1] == 0xc2)) {
+            jpeg[i + 5] = h >> 8, jpeg[i + 6] = h & 0xff, jpeg[i + 7] = w >> 8, jpeg[i + 8] = w & 0xff;
+            break;
+        }
+    return jpeg;
 }
 
 // Channels of a premultiplied ARGB32 value.

@@ -1,3 +1,5 @@
+#include "tests/support/PeakMemory.h"
+#include "tests/ui/TestImages.h"
 #include "tests/web/WebViewTestSupport.h"
 
 #include "tests/support/ExpectedFile.h"
@@ -145,6 +147,53 @@ TEST_F(WebViewPage, ASmallPageLooksAsItsReference) {
     put("/sq.png", 200, "image/png", solidPng(4, 2, 0xff2060c0));
     ASSERT_TRUE(load("/look.html"));
     EXPECT_TRUE(ExpectedFile(std::filesystem::path(TOVIX_TEST_FIXTURES) / "web_view_reference.png").matchesFrame(*driver));
+}
+
+// A hostile page's images: each decodes at most as wide as the screen (480 pixels here) keeping its size in
+// points, and all of a page's decoded pixels together stay within its budget; an image the budget cannot hold
+// stays missing (0 high here), and the next page has a budget of its own. Before, 100 images of 4096 by 4096
+// took 6.59 GB.
+TEST_F(WebViewPage, APagesImagesShareOneBudget) {
+    constexpr std::size_t MB = 1 << 20;
+    putHtml("/empty.html", "<html><body></body></html>");
+    struct Case {
+        const char* what;
+        std::string image;
+        ImageServer::Answer answer;
+        int count;
+        float pageHeight;  // the images shown, one above the other
+        std::size_t peakLimit;
+    };
+    const Case cases[] = {
+        {"100 images of 4096 x 4096", "/big.jpg", {200, "image/jpeg", testimages::solidJpeg(4096, 4096, 200, 30, 30)},
+         100, 100 * 4096, 160 * MB},
+        {"4 images of 480 x 24000, 46 MB each", "/tall.jpg",
+         {200, "image/jpeg", testimages::solidJpeg(480, 24000, 30, 200, 30)}, 4, 2 * 24000, 160 * MB},
+        {"an 8192 x 8192 png", "/bomb.png", {200, "image/png", testimages::largeSolidPng(8192, 8192, 255, 255, 255)}, 1,
+         8192, 24 * MB},
+        {"a progressive jpeg of a kilobyte declaring 16384 x 16384", "/progressive.jpg",
+         {200, "image/jpeg", testimages::declaringSize(testimages::solidJpeg(16, 16, 1, 2, 3, true), 16384, 16384)}, 1,
+         0, 8 * MB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string html = "<html><body style=\"margin:0\">";
+        // Each its own address, so that each is fetched and decoded.
+        for (int i = 0; i < c.count; ++i) {
+            const std::string address = c.image + "?" + std::to_string(i);
+            server.serve(address, c.answer);
+            html += "<img style=\"display:block\" src=\"" + address + "\">";
+        }
+        putHtml("/images.html", html + "</body></html>");
+        ASSERT_TRUE(load("/empty.html"));  // the last page's images go first
+        PeakMemory peak;
+        webView->loadRequest({server.url("/images.html")});
+        // A hundred decodes take a while in the sanitizer build.
+        ASSERT_TRUE(loop.runUntil([&] { return !webView->isLoading() && !webView->isLoadingResources(); }, 6 * kBound));
+        EXPECT_EQ(webView->pageSize().height, c.pageHeight);
+        EXPECT_LE(peak.growth(), PeakMemory::allowing(c.peakLimit)) << "peak " << peak.growth() / MB << " MB";
+        EXPECT_EQ(requestCount(c.image + "?0"), 1);
+    }
 }
 
 class CataloguePages : public WebViewTest {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace ui::detail {
 
@@ -36,6 +37,13 @@ ThreadEngine& engine() {
 }
 
 constexpr float unboundedFrom = 1e6f;
+
+constexpr std::string_view ellipsisMark = "\u2026";
+
+// Word wrap looks along the rest of a word for a place to break on every line it fills, so a word that fills
+// many lines costs the square of its length. A text with a longer run than this between two places where a line
+// may break wraps at any character instead: for the run itself that is the same, and only such texts differ.
+constexpr int longestRunForWordWrap = 64;
 
 bool bounded(float v) { return std::isfinite(v) && v < unboundedFrom; }
 
@@ -73,7 +81,90 @@ void endWithEllipsis(PangoLayout* layout, std::string_view text) {
     pango_layout_set_text(layout, joined.data(), static_cast<int>(joined.size()));
 }
 
+bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+// The start of the character at `at`, or of the next one.
+std::size_t characterStartBefore(std::string_view text, std::size_t at) {
+    for (int i = 0; i < 3 && at > 0 && at < text.size() && continuesCharacter(text[at]); ++i) --at;
+    return at;
+}
+std::size_t characterStartAfter(std::string_view text, std::size_t at) {
+    for (int i = 0; i < 3 && at < text.size() && continuesCharacter(text[at]); ++i) ++at;
+    return at;
+}
+
+// Pango takes only valid UTF-8 (it warns of anything else and shows its bytes as boxes): each byte that is no
+// part of a character, and each NUL, becomes U+FFFD.
+std::string validText(std::string_view text) {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string copy(valid);
+    g_free(valid);
+    return copy;
+}
+
+bool isAsciiLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The quick look that clears most texts: a line may always break before the second letter or digit of "a b"
+// (spaces between, ASCII letters or digits on each side), so runs between such places are at most this long.
+bool breaksEvery(std::string_view text, std::size_t longest) {
+    std::size_t lastBreak = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i - 1] == ' ' && isAsciiLetterOrDigit(text[i])) {
+            std::size_t before = i - 1;
+            while (before > 0 && text[before] == ' ') --before;
+            if (isAsciiLetterOrDigit(text[before])) lastBreak = i;
+        }
+        if (i - lastBreak > longest) return false;
+    }
+    return text.size() - lastBreak <= longest;
+}
+
+// `text` is valid UTF-8.
+bool hasLongUnbrokenRun(std::string_view text) {
+    if (breaksEvery(text, longestRunForWordWrap)) return false;
+    int count = static_cast<int>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+    std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(count) + 1);
+    pango_get_log_attrs(text.data(), static_cast<int>(text.size()), -1, pango_language_get_default(), attrs.data(),
+                        count + 1);
+    int run = 0;
+    for (int i = 0; i < count; ++i) {
+        run = attrs[static_cast<std::size_t>(i)].is_line_break ? 1 : run + 1;
+        if (run > longestRunForWordWrap) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string_view shownText(std::string_view text, LineBreakMode mode, std::string& storage) {
+    constexpr std::size_t most = Font::maxTextLength;
+    if (text.size() <= most && g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+    // Only the ends that may show are made valid, then cut: a whole text of megabytes is never copied.
+    std::string head = validText(text.substr(0, characterStartBefore(text, std::min(text.size(), most))));
+    if (text.size() <= most && head.size() <= most) {
+        storage = std::move(head);
+        return storage;
+    }
+    std::string tail = validText(text.substr(characterStartAfter(text, text.size() - std::min(text.size(), most))));
+    const std::size_t keep = most - ellipsisMark.size();
+    auto lastBytes = [&](std::size_t count) {
+        return std::string_view(tail).substr(characterStartAfter(tail, tail.size() - std::min(count, tail.size())));
+    };
+    storage.clear();
+    if (mode == LineBreakMode::HeadTruncation) {
+        storage += ellipsisMark;
+        storage += lastBytes(keep);
+    } else if (mode == LineBreakMode::MiddleTruncation) {
+        std::size_t first = characterStartBefore(head, keep / 2);
+        storage += std::string_view(head).substr(0, first);
+        storage += ellipsisMark;
+        storage += lastBytes(keep - first);
+    } else {
+        storage += std::string_view(head).substr(0, characterStartBefore(head, keep));
+        storage += ellipsisMark;
+    }
+    return storage;
+}
 
 Size TextLayout::roundedSize(float maxWidth) const {
     if (lines == 0) return {0, 0};
@@ -88,6 +179,8 @@ TextLayout layoutText(const FontData& font, std::string_view text, Size box, Lin
     TextLayout result;
     result.layout = engine().layout;
     result.lineHeightUnits = metrics.lineHeightUnits;
+    std::string cut;
+    text = shownText(text, mode, cut);
     if (text.empty()) return result;
 
     PangoLayout* layout = result.layout;
@@ -99,13 +192,13 @@ TextLayout layoutText(const FontData& font, std::string_view text, Size box, Lin
     }
     bool widthBounded = bounded(box.width);
     bool single = maxLines == 1 && (mode == LineBreakMode::Clip || truncates(mode));
+    bool wraps = widthBounded && !(single && mode == LineBreakMode::Clip);
 
     pango_layout_set_font_description(layout, font.description);
     pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-    pango_layout_set_wrap(layout, mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_width(layout, widthBounded && !(single && mode == LineBreakMode::Clip)
-                                       ? std::max(toUnits(box.width), 0)
-                                       : -1);
+    bool byCharacter = mode == LineBreakMode::CharacterWrap || (wraps && hasLongUnbrokenRun(text));
+    pango_layout_set_wrap(layout, byCharacter ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_width(layout, wraps ? std::max(toUnits(box.width), 0) : -1);
     if (truncates(mode) && maxLines != INT_MAX && widthBounded) {
         pango_layout_set_ellipsize(layout, ellipsis(mode));
         // A height in units (not a negative line count, which Pango counts per paragraph) limits all lines;

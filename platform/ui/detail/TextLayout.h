@@ -3,6 +3,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LineBreakMode.h"
 
+#include <string>
 #include <string_view>
 
 typedef struct _PangoLayout PangoLayout;
@@ -24,7 +25,11 @@ struct TextLayout {
     Size roundedSize(float maxWidth) const;
 };
 
-// A width or height of a million points or more (2^31, FLT_MAX, infinity) is unbounded.
+// The text as it is laid out: itself up to Font::maxTextLength bytes; a longer one cut to that length where
+// `mode` would cut it, with an ellipsis, into `storage`. A shown text is shown whole.
+std::string_view shownText(std::string_view text, LineBreakMode mode, std::string& storage);
+
+// The shown text laid out. A width or height of a million points or more (2^31, FLT_MAX, infinity) is unbounded.
 TextLayout layoutText(const FontData& font, std::string_view text, Size box, LineBreakMode mode, int numberOfLines);
 
 }  // namespace ui::detail

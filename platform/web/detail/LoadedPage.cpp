@@ -11,6 +11,8 @@
 #include "platform/web/detail/WebImageStore.h"
 #include "platform/ui/Image.h"
 
+#include <algorithm>
+
 namespace web::detail {
 
 LoadedPage::LoadedPage(std::shared_ptr<PageEngine> engine, std::shared_ptr<const PageSnapshot> snapshot,
@@ -50,7 +52,7 @@ void LoadedPage::stop() {
 void LoadedPage::fetchImages() {
     if (stopped_) return;
     std::weak_ptr<LoadedPage> weak = weak_from_this();
-    for (std::string& url : images_->takeRequests()) {
+    for (std::string& url : images_->takeRequests(static_cast<std::size_t>(std::max(kImagesAtOnce - fetching_, 0)))) {
         ++fetching_;
         fetches_.push_back(WebFetch::start(url, {kMaxImageBytes, kImageTimeOutSeconds, true}, core::RunLoop::main(),
                                            [weak, url](WebFetchResult& result) {
@@ -63,14 +65,16 @@ void LoadedPage::imageFetched(const std::string& url, WebFetchResult& result) {
     if (result.error || result.statusCode >= 400 || stopped_) {
         --fetching_;
         images_->put(url, nullptr);  // a missing image stays missing: the page lays out without it
+        fetchImages();
         notify();
         return;
     }
-    // A page's images decode on the background pool: no more at once than it has threads, however many.
-    core::Background::run([bytes = std::move(result.body)] { return WebImageDecoder::decode(bytes); },
-                          [weak = weak_from_this(), url](std::shared_ptr<const ui::Image> image) {
-                              if (auto self = weak.lock()) self->imageDecoded(url, std::move(image));
-                          });
+    decodes_.add([bytes = std::move(result.body), images = images_, limits = WebImageDecoder::limits()] {
+                     return WebImageDecoder::decode(bytes, limits, *images);
+                 },
+                 [weak = weak_from_this(), url](std::shared_ptr<const ui::Image> image) {
+                     if (auto self = weak.lock()) self->imageDecoded(url, std::move(image));
+                 });
 }
 
 void LoadedPage::imageDecoded(const std::string& url, std::shared_ptr<const ui::Image> image) {
@@ -79,6 +83,7 @@ void LoadedPage::imageDecoded(const std::string& url, std::shared_ptr<const ui::
     images_->put(url, std::move(image));
     // Its size may move everything after it.
     if (shown) layout(width_, height_);
+    fetchImages();
     notify();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/ui/Forward.h"
+#include "platform/ui/ImageDecodeQueue.h"
 
 #include <atomic>
 #include <cstddef>
@@ -25,6 +26,10 @@ class LoadedPage : public std::enable_shared_from_this<LoadedPage> {
 public:
     static constexpr std::size_t kMaxImageBytes = 4 * 1024 * 1024;
     static constexpr core::TimeInterval kImageTimeOutSeconds = 30;
+    // Images fetched or waiting to be decoded at once: their bytes are at most this many times kMaxImageBytes.
+    static constexpr int kImagesAtOnce = 6;
+    // Of those, decoding at once, each holding up to WebImageDecoder::kMaxDecodeBytes.
+    static constexpr unsigned kDecodesAtOnce = 2;
 
     LoadedPage(std::shared_ptr<PageEngine> engine, std::shared_ptr<const PageSnapshot> snapshot,
                std::shared_ptr<WebImageStore> images, std::string url, bool allowFiles);
@@ -40,7 +45,7 @@ public:
 
     // Called after a new layout or a new image.
     void setChanged(std::function<void()> changed) { changed_ = std::move(changed); }
-    // Fetches the images the layout asked for.
+    // Fetches the images the layouts ask for, a few at a time.
     void start();
     // Lays the page out anew for a viewport of `width` by `height` CSS pixels.
     void layout(int width, int height);
@@ -74,6 +79,7 @@ private:
     bool layingOut_ = false;
     bool layoutAgain_ = false;
     int width_ = 0, height_ = 0;
+    ui::ImageDecodeQueue decodes_{kDecodesAtOnce};
 };
 
 }  // namespace web::detail

@@ -102,13 +102,14 @@ void PageLoader::parse(std::vector<std::uint8_t> body, WebContent::Kind kind, st
     images_ = std::make_shared<WebImageStore>();
     const bool pageFiles = allowFiles_ && WebAddress::scheme(url_) == "file";
     PageThread::run([weak = weak_from_this(), body = std::move(body), kind, charset = std::move(charset), url = url_,
-                     pageFiles, images = images_, cancelled = cancelled_, width = width_, height = height_] {
+                     pageFiles, images = images_, cancelled = cancelled_, width = width_, height = height_,
+                     imageLimits = WebImageDecoder::limits()] {
         // Decoding, parsing and the first layout: one job, one budget.
         PageBudget::Scope budget(cancelled);
         std::string html;
         switch (kind) {
         case WebContent::Kind::Image:
-            images->put(url, WebImageDecoder::decode(body));
+            images->put(url, WebImageDecoder::decode(body, imageLimits, *images));
             html = WebContent::imagePage(url);
             break;
         case WebContent::Kind::Text: html = WebContent::textPage(WebContent::decodeText(body, charset)); break;

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Image.h"
 
+#include <algorithm>
+
 namespace web::detail {
 
 bool WebImageStore::request(const std::string& url) {
@@ -12,11 +14,29 @@ bool WebImageStore::request(const std::string& url) {
     return true;
 }
 
-std::vector<std::string> WebImageStore::takeRequests() {
+bool WebImageStore::reserve(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    if (bytes > kMaxImageBytes - reservedBytes_) return false;
+    reservedBytes_ += bytes;
+    return true;
+}
+
+void WebImageStore::release(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    reservedBytes_ -= std::min(bytes, reservedBytes_);
+}
+
+std::size_t WebImageStore::reservedBytes() const {
+    std::lock_guard lock(mutex_);
+    return reservedBytes_;
+}
+
+std::vector<std::string> WebImageStore::takeRequests(std::size_t most) {
     std::lock_guard lock(mutex_);
     std::vector<std::string> urls;
     for (auto& [url, taken] : requested_) {
         if (taken) continue;
+        if (urls.size() == most) break;
         taken = true;
         urls.push_back(url);
     }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+struct _cairo_surface;
+
+namespace ui::detail {
+
+struct DecodePlan;
+
+// Metadata chunks (text, ICC profiles) longer than this, packed or unpacked, fail the decode: nothing here reads
+// them. libspng bounds what it inflates only while its cache limit is at least its chunk limit, and growing its
+// buffer to the limit may take half as much again, so a decode may hold twice this for them.
+inline constexpr std::size_t pngMetadataLimit = 4u << 20;
+
+// A PNG (libspng), every colour type and depth, into a premultiplied ARGB32 surface as the plan says: whole, or
+// reduced as its rows arrive (an interlaced image only once it is whole). Null for broken or truncated data.
+std::shared_ptr<_cairo_surface> decodePng(std::span<const std::uint8_t> bytes, const DecodePlan& plan);
+
+}  // namespace ui::detail

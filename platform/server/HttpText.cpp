@@ -26,20 +26,4 @@ std::optional<std::uint64_t> HttpText::parseUnsigned(std::string_view text, std:
     return value;
 }
 
-std::string HttpText::escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace server

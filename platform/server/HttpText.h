@@ -14,8 +14,6 @@ public:
     static bool equalsIgnoringCase(std::string_view a, std::string_view b);
     // A decimal number without sign, at most `largest`; nothing for anything else.
     static std::optional<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t largest);
-    // Ampersand, angle brackets and both quotes become character references.
-    static std::string escapeHtml(std::string_view text);
 };
 
 }  // namespace server

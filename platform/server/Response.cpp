@@ -1,5 +1,6 @@
 #include "platform/server/Response.h"
 
+#include "platform/core/Html.h"
 #include "platform/server/FileSource.h"
 #include "platform/server/HttpText.h"
 
@@ -24,7 +25,7 @@ Response Response::text(unsigned status, std::string body) {
 Response Response::json(unsigned status, std::string body) { return make(status, "application/json", std::move(body)); }
 
 Response Response::error(unsigned status, std::string_view message) {
-    std::string title = std::to_string(status) + " " + HttpText::escapeHtml(message);
+    std::string title = std::to_string(status) + " " + core::escapeHtml(message);
     return html(status, "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
                             "</title></head>\n<body><h1>" + title + "</h1></body></html>\n");
 }

@@ -1,4 +1,5 @@
 #include "tools/catalogue-server/CatalogueHandler.h"
+#include "platform/core/Html.h"
 
 #include "tools/catalogue-server/Limits.h"
 #include "tools/catalogue-server/MediaFile.h"
@@ -196,7 +197,7 @@ Response CatalogueHandler::redirect(const std::string& path, const std::string& 
     if (!name || !catalogue_.video(name->first) || !MediaFile::contentType(name->second))
         return Response::error(404, "No such media file");
     std::string location = base + "/media/" + name->first + "." + name->second;
-    Response response = Response::html(302, "<!DOCTYPE html>\n<p><a href=\"" + server::HttpText::escapeHtml(location) +
+    Response response = Response::html(302, "<!DOCTYPE html>\n<p><a href=\"" + core::escapeHtml(location) +
                                                 "\">Moved here</a></p>\n");
     response.withHeader("Location", location);
     return response;

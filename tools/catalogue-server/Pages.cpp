@@ -1,4 +1,5 @@
 #include "tools/catalogue-server/Pages.h"
+#include "platform/core/Html.h"
 
 #include "tools/catalogue-server/MediaFile.h"
 #include "tools/catalogue-server/Text.h"
@@ -29,7 +30,7 @@ a { color: #1a5fb4; }
 std::string page(std::string_view title, std::string_view body) {
     std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width\">\n<title>";
-    html += server::HttpText::escapeHtml(title);
+    html += core::escapeHtml(title);
     html += "</title>\n<style>";
     html += kStyle;
     html += "</style></head>\n<body>\n";
@@ -56,14 +57,14 @@ std::string mebibytes(std::uint64_t bytes) {
 
 std::string Pages::video(const Video& video, const Video& next, std::string_view base) {
     const std::string origin(base);
-    const std::string title = server::HttpText::escapeHtml(shownTitle(video));
+    const std::string title = core::escapeHtml(shownTitle(video));
     const std::string size = mebibytes(MediaFile::length(video.key));
     std::string body;
     body += "<h1>" + title + "</h1>\n";
     body += "<img class=\"thumb\" src=\"" + origin + "/thumbs/" + video.key + ".jpg\" width=\"160\" height=\"" +
             std::to_string(video.thumbnailHeight) + "\" alt=\"\">\n";
-    body += "<p class=\"meta\">" + server::HttpText::escapeHtml(textOf(video.item, "viewnumber")) + " views &middot; " +
-            server::HttpText::escapeHtml(textOf(video.item, "duration")) + "</p>\n";
+    body += "<p class=\"meta\">" + core::escapeHtml(textOf(video.item, "viewnumber")) + " views &middot; " +
+            core::escapeHtml(textOf(video.item, "duration")) + "</p>\n";
     body += "<ul class=\"links\">\n";
     body += "<li><a href=\"" + origin + "/media/" + video.key + ".mp4\">Watch in MP4</a> <span class=\"small\">" +
             size + "</span></li>\n";
@@ -73,7 +74,7 @@ std::string Pages::video(const Video& video, const Video& next, std::string_view
             ", by way of a redirect</span></li>\n";
     body += "</ul>\n";
     body += "<h2>Up next</h2>\n<p><a href=\"/scripts/viewVid.php?q=" + next.key + "\">" +
-            server::HttpText::escapeHtml(shownTitle(next)) + "</a></p>\n";
+            core::escapeHtml(shownTitle(next)) + "</a></p>\n";
     body += "<p class=\"small\"><a href=\"" + std::string(kOutsidePage) + "\">More videos elsewhere</a></p>\n";
     return page(shownTitle(video) + " - Tovix", body);
 }

@@ -1,5 +1,6 @@
 #include "platform/web/detail/PageEngine.h"
 
+#include "platform/core/Html.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Url.h"
 #include "platform/web/detail/MarkupScan.h"
@@ -294,7 +295,7 @@ std::shared_ptr<PageEngine> PageEngine::parse(Source source, std::string& error)
             return true;
         });
         for (auto& [el, text] : controls)
-            impl->document->append_children_from_utf8(*el, WebContent::escapeHtml(text).c_str());
+            impl->document->append_children_from_utf8(*el, core::escapeHtml(text).c_str());
     } catch (const PageBudget::Exceeded& exceeded) {
         error = exceeded.reason;
         return nullptr;

@@ -1,5 +1,7 @@
 #include "platform/web/detail/WebContent.h"
 
+#include "platform/core/Html.h"
+
 #include "platform/core/Url.h"
 
 #include <glib.h>
@@ -100,30 +102,15 @@ std::string WebContent::decodeText(std::span<const std::uint8_t> bytes, std::str
     return out;
 }
 
-std::string WebContent::escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string WebContent::imagePage(std::string_view url) {
     const auto parsed = core::Url::parse(url);
     const std::string name = parsed ? parsed->lastPathComponent() : std::string(url);
-    return "<html><head><title>" + escapeHtml(name) + "</title></head><body style=\"margin:0\"><img style=\"display:block\" src=\"" +
-           escapeHtml(url) + "\"></body></html>";
+    return "<html><head><title>" + core::escapeHtml(name) + "</title></head><body style=\"margin:0\"><img style=\"display:block\" src=\"" +
+           core::escapeHtml(url) + "\"></body></html>";
 }
 
 std::string WebContent::textPage(std::string_view text) {
-    return "<html><body><pre style=\"word-wrap: break-word; white-space: pre-wrap\">" + escapeHtml(text) +
+    return "<html><body><pre style=\"word-wrap: break-word; white-space: pre-wrap\">" + core::escapeHtml(text) +
            "</pre></body></html>";
 }
 

@@ -24,7 +24,6 @@ public:
     // leading byte-order mark dropped, every invalid sequence and NUL replaced by U+FFFD.
     static std::string decodeText(std::span<const std::uint8_t> bytes, std::string_view charset);
 
-    static std::string escapeHtml(std::string_view text);
     static std::string imagePage(std::string_view url);
     static std::string textPage(std::string_view text);
 };

@@ -2,6 +2,7 @@
 #include "tests/server/ServerFixture.h"
 
 #include "platform/server/BodySource.h"
+#include "tests/support/UnsizedBody.h"
 #include "platform/server/Gate.h"
 
 #include <algorithm>
@@ -11,22 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using server::Response;
-
-// `left` bytes of 'u' that do not say their length.
-class UnsizedBody final : public server::BodySource {
-public:
-    explicit UnsizedBody(std::size_t left) : left_(left) {}
-    std::optional<std::uint64_t> length() const override { return std::nullopt; }
-    std::optional<std::size_t> read(std::span<char> into) override {
-        const std::size_t count = std::min(into.size(), left_);
-        std::fill_n(into.data(), count, 'u');
-        left_ -= count;
-        return count;
-    }
-
-private:
-    std::size_t left_;
-};
 
 Response with(Response response, void (*change)(Response&)) {
     change(response);
@@ -61,7 +46,7 @@ protected:
         });
         answer("/unsized", [] {
             Response response;
-            response.source = std::make_shared<UnsizedBody>(100'000);
+            response.source = std::make_shared<UnsizedBody>(100'000, 'u');
             return response;
         });
         answer("/extra", [] {

@@ -1,6 +1,7 @@
 #include "tests/support/TestHttpServer.h"
 
 #include "platform/server/BodySource.h"
+#include "tests/support/UnsizedBody.h"
 #include "platform/server/Handler.h"
 
 #include <boost/asio/io_context.hpp>
@@ -13,22 +14,6 @@
 namespace {
 
 using server::Response;
-
-// A body of `left` bytes that does not say its length, so it goes chunked.
-class UnsizedBody final : public server::BodySource {
-public:
-    explicit UnsizedBody(std::size_t left) : left_(left) {}
-    std::optional<std::uint64_t> length() const override { return std::nullopt; }
-    std::optional<std::size_t> read(std::span<char> into) override {
-        const std::size_t count = std::min(into.size(), left_);
-        std::fill_n(into.data(), count, 'b');
-        left_ -= count;
-        return count;
-    }
-
-private:
-    std::size_t left_;
-};
 
 Response cutAfter(Response response, std::uint64_t bytes, Response::AfterCut then) {
     response.cut = Response::Cut{bytes, then};
@@ -80,7 +65,7 @@ public:
                                             Response::AfterCut::Close);
         if (path == "/cut-chunked") {
             Response response;
-            response.source = std::make_shared<UnsizedBody>(100);
+            response.source = std::make_shared<UnsizedBody>(100, 'b');
             return cutAfter(std::move(response), 10, Response::AfterCut::Close);
         }
         if (path == "/drip") {
@@ -90,7 +75,7 @@ public:
         }
         if (path.starts_with("/big/")) {
             Response response;
-            response.source = std::make_shared<UnsizedBody>(std::stoul(path.substr(5)));
+            response.source = std::make_shared<UnsizedBody>(std::stoul(path.substr(5)), 'b');
             return response;
         }
         return Response::make(404, "text/plain", "no such path");

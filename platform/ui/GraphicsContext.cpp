@@ -160,6 +160,8 @@ void GraphicsContext::save() { cairo_save(cr_); }
 void GraphicsContext::restore() { cairo_restore(cr_); }
 void GraphicsContext::translate(float dx, float dy) { cairo_translate(cr_, dx, dy); }
 
+void GraphicsContext::scaleBy(float factor) { cairo_scale(cr_, factor, factor); }
+
 void GraphicsContext::clip(const Rect& rect) {
     cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.maxX() - rect.minX(), rect.maxY() - rect.minY());
     cairo_clip(cr_);

@@ -38,6 +38,8 @@ public:
     void save();
     void restore();
     void translate(float dx, float dy);
+    // Scales user space by `factor` both ways (a view's transform scale).
+    void scaleBy(float factor);
     void clip(const Rect& rect);
     void clipRounded(const Rect& rect, float cornerRadius);
 

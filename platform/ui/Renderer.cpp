@@ -51,7 +51,8 @@ bool castsShadow(const Layer& layer) { return layer.shadow().isVisible() && !lay
 // clip lets its subviews draw outside it, so its subtree counts.
 Extent extentOf(const View& view, const Rect& frame) {
     Extent e;
-    Rect local{0, 0, frame.width(), frame.height()};
+    const float k = view.transformScale();
+    Rect local{0, 0, frame.width() / k, frame.height() / k};
     e.add(local);
     const Layer& layer = view.layer();
     if (castsShadow(layer)) e.add(shadowArea(local, layer.shadow()));
@@ -63,7 +64,10 @@ Extent extentOf(const View& view, const Rect& frame) {
             if (s.any) e.add(s.rect.offsetBy(-bounds.x(), -bounds.y()));
         }
     }
-    if (e.any) e.rect = e.rect.offsetBy(frame.x(), frame.y());
+    if (e.any) {
+        Rect r = e.rect;
+        e.rect = Rect{r.x() * k, r.y() * k, r.width() * k, r.height() * k}.offsetBy(frame.x(), frame.y());
+    }
     return e;
 }
 
@@ -120,11 +124,14 @@ void drawView(View& view, GraphicsContext& gc, const Rect& clip) {
     auto keepAlive = view.weak_from_this().lock();  // draw() is the view's own code
     const Layer& layer = view.layer();
     const float radius = layer.cornerRadius();
-    const Rect local{0, 0, frame.width(), frame.height()};
+    const float k = view.transformScale();
+    const Rect local{0, 0, frame.width() / k, frame.height() / k};
     Rect visible = clip.intersection(extent.rect).offsetBy(-frame.x(), -frame.y());
+    visible = {visible.x() / k, visible.y() / k, visible.width() / k, visible.height() / k};
 
     gc.save();
     gc.translate(frame.x(), frame.y());
+    if (k != 1) gc.scaleBy(k);
     Color background = view.presentationBackgroundColor();
     bool group = alpha < 1 && !drawsOnlyItsBackground(view);
     if (group) {

@@ -223,6 +223,7 @@ void ScrollView::touchUp() {
 // --- motion
 
 void ScrollView::stopMotion() {
+    if (motion_ == Motion::Zooming) zooming_ = false;
     if (timer_) timer_->invalidate();
     timer_.reset();
     motion_ = Motion::None;
@@ -271,6 +272,8 @@ void ScrollView::step() {
         stepDeceleration(elapsed);
     } else if (motion_ == Motion::Animating) {
         stepAnimation();
+    } else if (motion_ == Motion::Zooming) {
+        stepZoom();
     }
 }
 
@@ -305,6 +308,133 @@ void ScrollView::stepAnimation() {
             d->scrollViewDidEndScrollingAnimation(*this);
         }
     }
+}
+
+// --- zooming
+
+std::shared_ptr<View> ScrollView::zoomingView() {
+    auto d = delegate();
+    return d ? d->viewForZoomingInScrollView(*this) : nullptr;
+}
+
+void ScrollView::setMinimumZoomScale(float scale) {
+    if (scale > 0) minimumZoomScale_ = scale;
+}
+
+void ScrollView::setMaximumZoomScale(float scale) {
+    if (scale > 0) maximumZoomScale_ = scale;
+}
+
+float ScrollView::zoomScale() const {
+    auto d = delegate();
+    auto view = d ? d->viewForZoomingInScrollView(const_cast<ScrollView&>(*this)) : nullptr;
+    return view ? view->transformScale() : 1;
+}
+
+Point ScrollView::zoomedOffset(float scale, Point contentPoint, Point atViewPoint) const {
+    return {contentPoint.x * scale - atViewPoint.x, contentPoint.y * scale - atViewPoint.y};
+}
+
+void ScrollView::applyZoom(const std::shared_ptr<View>& view, float scale, Point offset) {
+    auto self = weak_from_this().lock();
+    view->setTransformScale(scale);
+    view->setFrame({{0, 0}, view->frame().size});
+    contentSize_ = view->frame().size;
+    Point lo = minimumContentOffset(), hi = maximumContentOffset();
+    setContentOffset(Point{std::clamp(offset.x, lo.x, hi.x), std::clamp(offset.y, lo.y, hi.y)});
+    if (auto d = delegate()) d->scrollViewDidZoom(*this);
+}
+
+void ScrollView::setZoomScale(float scale, bool animated) {
+    auto view = zoomingView();
+    if (!view) return;
+    const float old = view->transformScale();
+    Point half{bounds().width() / 2, bounds().height() / 2};
+    zoomAround(view, scale, {(contentOffset().x + half.x) / old, (contentOffset().y + half.y) / old}, animated);
+}
+
+void ScrollView::zoomToRect(const Rect& rect, bool animated) {
+    auto view = zoomingView();
+    if (!view || rect.width() <= 0 || rect.height() <= 0) return;
+    float scale = std::min(bounds().width() / rect.width(), bounds().height() / rect.height());
+    zoomAround(view, scale, {rect.midX(), rect.midY()}, animated);
+}
+
+void ScrollView::zoomAround(const std::shared_ptr<View>& view, float scale, Point middle, bool animated) {
+    // Where the limits cross, the minimum wins.
+    scale = std::max(std::min(scale, maximumZoomScale_), minimumZoomScale_);
+    Point half{bounds().width() / 2, bounds().height() / 2};
+    Point offset = zoomedOffset(scale, middle, half);
+    stopMotion();
+    if (!animated) {
+        applyZoom(view, scale, offset);
+        return;
+    }
+    zoomFrom_ = view->transformScale();
+    zoomTo_ = scale;
+    zoomOffsetFrom_ = contentOffset();
+    // The offset the zoom arrives at, clamped as the content will be then.
+    Size content{view->bounds().width() * scale, view->bounds().height() * scale};
+    Point lo = minimumContentOffset();
+    Point hi{std::max(lo.x, content.width + contentInset_.right - bounds().width()),
+             std::max(lo.y, content.height + contentInset_.bottom - bounds().height())};
+    zoomOffsetTo_ = {std::clamp(offset.x, lo.x, hi.x), std::clamp(offset.y, lo.y, hi.y)};
+    animationStart_ = core::RunLoop::main().now();
+    motion_ = Motion::Zooming;
+    zooming_ = true;
+    startTimer();
+}
+
+void ScrollView::stepZoom() {
+    auto view = zoomingView();
+    if (!view) {
+        stopMotion();
+        zooming_ = false;
+        return;
+    }
+    double t = (core::RunLoop::main().now() - animationStart_) / kZoomAnimationDuration;
+    bool arrived = t >= 1 - 1e-9;
+    float f = arrived ? 1 : timingCurveValue(AnimationCurve::EaseInOut, float(t));
+    float scale = zoomFrom_ + (zoomTo_ - zoomFrom_) * f;
+    Point offset{zoomOffsetFrom_.x + (zoomOffsetTo_.x - zoomOffsetFrom_.x) * f,
+                 zoomOffsetFrom_.y + (zoomOffsetTo_.y - zoomOffsetFrom_.y) * f};
+    applyZoom(view, scale, offset);
+    if (motion_ != Motion::Zooming || !arrived) return;
+    stopMotion();
+    endZoom(view);
+}
+
+void ScrollView::endZoom(const std::shared_ptr<View>& view) {
+    zooming_ = false;
+    if (auto d = delegate()) d->scrollViewDidEndZooming(*this, view.get(), view->transformScale());
+}
+
+void ScrollView::beginPinch() {
+    auto view = zoomingView();
+    if (!view || zooming_) return;
+    auto self = weak_from_this().lock();
+    stopMotion();
+    zooming_ = true;
+    pinchStartScale_ = view->transformScale();
+    if (auto d = delegate()) d->scrollViewWillBeginZooming(*this, view.get());
+}
+
+void ScrollView::pinchTo(float scale, Point centre) {
+    auto view = zoomingView();
+    if (!view || !zooming_ || !(scale > 0)) return;
+    float target = std::max(std::min(pinchStartScale_ * scale, maximumZoomScale_), minimumZoomScale_);
+    const float old = view->transformScale();
+    // The content under the fingers' midpoint stays under it.
+    Point at{centre.x - frame().x(), centre.y - frame().y()};
+    Point content{(contentOffset().x + at.x) / old, (contentOffset().y + at.y) / old};
+    applyZoom(view, target, zoomedOffset(target, content, at));
+}
+
+void ScrollView::endPinch() {
+    auto view = zoomingView();
+    if (!view || !zooming_) return;
+    auto self = weak_from_this().lock();
+    endZoom(view);
 }
 
 bool ScrollView::scrollToTop() {

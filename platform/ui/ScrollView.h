@@ -24,6 +24,7 @@ public:
     static constexpr core::TimeInterval kScrollAnimationDuration = 0.3;
     // With paging, a release at least this fast (points per second) turns to the next page its way.
     static constexpr float kPagingFlickSpeed = 200;
+    static constexpr core::TimeInterval kZoomAnimationDuration = 0.3;
 
     explicit ScrollView(const Rect& frame = {});
     ~ScrollView() override;
@@ -70,6 +71,27 @@ public:
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool paging) { pagingEnabled_ = paging; }
 
+    // Zooming scales the delegate's viewForZoomingInScrollView by the zoom scale, between the minimum and the
+    // maximum (both 1 by default, so nothing zooms): the view's transform scale is the zoom scale, its frame
+    // starts at the content's origin and the content size is its frame's size.
+    float minimumZoomScale() const { return minimumZoomScale_; }
+    void setMinimumZoomScale(float scale);
+    float maximumZoomScale() const { return maximumZoomScale_; }
+    void setMaximumZoomScale(float scale);
+    float zoomScale() const;
+    // Keeps the middle of what is shown in the middle; animated, it arrives in kZoomAnimationDuration and
+    // ends with scrollViewDidEndZooming.
+    void setZoomScale(float scale, bool animated = false);
+    // Zooms so that `rect` (in the zooming view's own coordinates) fills the view as far as the maximum
+    // allows, and scrolls it into the middle as far as the content allows.
+    void zoomToRect(const Rect& rect, bool animated);
+    bool isZooming() const { return zooming_; }
+    // A pinch as the window's two fingers drive it: `scale` is the fingers' distance over the distance when
+    // it began, `centre` their midpoint in this view's frame coordinates (its superview's).
+    void beginPinch();
+    void pinchTo(float scale, Point centre);
+    void endPinch();
+
     // The finger is on the content.
     bool isTracking() const { return tracking_; }
     // The content follows the finger.
@@ -92,7 +114,7 @@ protected:
 
 private:
     friend class detail::ScrollPanGestureRecognizer;
-    enum class Motion { None, Decelerating, Animating };
+    enum class Motion { None, Decelerating, Animating, Zooming };
 
     bool scrollsHorizontally() const;
     bool scrollsVertically() const;
@@ -108,6 +130,14 @@ private:
     void stepDeceleration(double seconds);
     void stepAnimation();
     void animateTo(Point offset, bool toTop);
+    std::shared_ptr<View> zoomingView();
+    // The zoom scale and offset at once, clamped to the limits and the content.
+    void applyZoom(const std::shared_ptr<View>& view, float scale, Point offset);
+    Point zoomedOffset(float scale, Point contentPoint, Point atViewPoint) const;
+    // Zooms to `scale` with the content point `middle` (unscaled) in the middle of the view.
+    void zoomAround(const std::shared_ptr<View>& view, float scale, Point middle, bool animated);
+    void stepZoom();
+    void endZoom(const std::shared_ptr<View>& view);
 
     std::weak_ptr<ScrollViewDelegate> delegate_;
     Size contentSize_;
@@ -136,6 +166,10 @@ private:
     core::TimeInterval animationStart_ = 0;
     bool animationToTop_ = false;
     std::shared_ptr<detail::ScrollPanGestureRecognizer> pan_;
+    float minimumZoomScale_ = 1, maximumZoomScale_ = 1;
+    bool zooming_ = false;
+    float zoomFrom_ = 1, zoomTo_ = 1, pinchStartScale_ = 1;
+    Point zoomOffsetFrom_, zoomOffsetTo_;
 };
 
 }  // namespace ui

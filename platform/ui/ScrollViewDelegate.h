@@ -2,6 +2,8 @@
 
 #include "platform/ui/Forward.h"
 
+#include <memory>
+
 namespace ui {
 
 // What a scroll view tells about its motion. A drag: WillBeginDragging, DidScroll for every move,
@@ -22,6 +24,14 @@ public:
     // A tap on the status bar; NO keeps the scroll view where it is.
     virtual bool scrollViewShouldScrollToTop(ScrollView&) { return true; }
     virtual void scrollViewDidScrollToTop(ScrollView&) {}
+    // Zooming: the view that the zoom scale applies to, or none (the scroll view does not zoom).
+    virtual std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) { return nullptr; }
+    // A pinch begins on the content.
+    virtual void scrollViewWillBeginZooming(ScrollView&, View* view) { (void)view; }
+    // After every change of the zoom scale.
+    virtual void scrollViewDidZoom(ScrollView&) {}
+    // A pinch has let go, or an animated zoom has arrived, at `scale`.
+    virtual void scrollViewDidEndZooming(ScrollView&, View* view, float scale) { (void)view, (void)scale; }
 };
 
 }  // namespace ui

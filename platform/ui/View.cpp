@@ -26,7 +26,8 @@ std::uint64_t& changes() {
 // A point in `view`'s coordinates, in the coordinates of the root of its tree.
 Point toRoot(const View* view, Point p) {
     for (auto super = view->superview(); super; view = super.get(), super = super->superview()) {
-        p = {p.x - view->bounds().x() + view->frame().x(), p.y - view->bounds().y() + view->frame().y()};
+        const float k = view->transformScale();
+        p = {(p.x - view->bounds().x()) * k + view->frame().x(), (p.y - view->bounds().y()) * k + view->frame().y()};
     }
     return p;
 }
@@ -36,7 +37,8 @@ Point fromRoot(const View* view, Point p) {
     std::vector<const View*> chain;
     for (auto v = view; v->superview(); v = v->superview().get()) chain.push_back(v);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        p = {p.x - (*it)->frame().x() + (*it)->bounds().x(), p.y - (*it)->frame().y() + (*it)->bounds().y()};
+        const float k = (*it)->transformScale();
+        p = {(p.x - (*it)->frame().x()) / k + (*it)->bounds().x(), (p.y - (*it)->frame().y()) / k + (*it)->bounds().y()};
     }
     return p;
 }
@@ -110,7 +112,8 @@ void View::dump(std::string& out, int depth, std::optional<Point> origin) const 
 
 void View::setFrame(const Rect& frame) {
     record(Property::Frame, frame);
-    applyGeometry(frame, {bounds_.origin, frame.size});
+    const float k = transformScale_;
+    applyGeometry(frame, {bounds_.origin, {frame.width() / k, frame.height() / k}});
 }
 
 void View::setBounds(const Rect& bounds) {
@@ -118,8 +121,8 @@ void View::setBounds(const Rect& bounds) {
     Rect frame = frame_;
     if (bounds.size != bounds_.size) {
         // The centre stays where it is.
-        frame = {frame_.midX() - bounds.width() / 2, frame_.midY() - bounds.height() / 2, bounds.width(),
-                 bounds.height()};
+        const float w = bounds.width() * transformScale_, h = bounds.height() * transformScale_;
+        frame = {frame_.midX() - w / 2, frame_.midY() - h / 2, w, h};
         record(Property::Frame, frame);
     }
     applyGeometry(frame, bounds);
@@ -127,6 +130,17 @@ void View::setBounds(const Rect& bounds) {
 
 void View::setCenter(Point center) {
     setFrame({center.x - frame_.width() / 2, center.y - frame_.height() / 2, frame_.width(), frame_.height()});
+}
+
+void View::setTransformScale(float scale) {
+    if (!(scale > 0) || scale == transformScale_) return;
+    transformScale_ = scale;
+    const float w = bounds_.width() * scale, h = bounds_.height() * scale;
+    Rect frame{frame_.midX() - w / 2, frame_.midY() - h / 2, w, h};
+    record(Property::Frame, frame);
+    Rect old = frame_;
+    applyGeometry(frame, bounds_);
+    if (old == frame_) noteVisualChange();
 }
 
 void View::applyGeometry(const Rect& frame, const Rect& bounds) {
@@ -319,7 +333,8 @@ std::shared_ptr<View> View::hitTest(Point point) {
     if (!pointInside(point)) return nullptr;
     for (std::size_t i = subviews_.size(); i-- > 0;) {
         auto sub = subviews_[i];
-        Point inSub{point.x - sub->frame_.x() + sub->bounds_.x(), point.y - sub->frame_.y() + sub->bounds_.y()};
+        const float k = sub->transformScale_;
+        Point inSub{(point.x - sub->frame_.x()) / k + sub->bounds_.x(), (point.y - sub->frame_.y()) / k + sub->bounds_.y()};
         if (auto hit = sub->hitTest(inSub)) return hit;
     }
     return weak_from_this().lock();
@@ -509,7 +524,10 @@ Rect View::presentationFrame() const { return std::get<Rect>(presentationValue(P
 
 Rect View::presentationBounds() const {
     Rect bounds = std::get<Rect>(presentationValue(Property::Bounds));
-    if (animationOf(Property::Frame)) bounds.size = presentationFrame().size;
+    if (animationOf(Property::Frame)) {
+        Size size = presentationFrame().size;
+        bounds.size = {size.width / transformScale_, size.height / transformScale_};
+    }
     return bounds;
 }
 

@@ -51,6 +51,11 @@ public:
     virtual void setBounds(const Rect& bounds);
     Point center() const { return {frame_.midX(), frame_.midY()}; }
     void setCenter(Point center);
+    // A uniform scale about the centre, as a scale transform would be: the frame's size is the bounds' size
+    // times it, and the view's content and subviews are drawn and touched at that scale. 1 by default; a
+    // scroll view zooms its zooming view with it.
+    float transformScale() const { return transformScale_; }
+    void setTransformScale(float scale);
     // nullptr stands for the window (the root of the tree the view is in).
     Point convertPointTo(Point point, const View* view) const;
     Point convertPointFrom(Point point, const View* view) const;
@@ -199,6 +204,7 @@ private:
     std::vector<detail::PropertyAnimation> animations_;
     int tag_ = 0;
     float alpha_ = 1;
+    float transformScale_ = 1;
     bool hidden_ = false;
     bool userInteractionEnabled_ = true;
     bool exclusiveTouch_ = false;

@@ -200,7 +200,8 @@ Point ScrollView::pageTarget(Point velocity) const {
 
 void ScrollView::touchDown() {
     tracking_ = true;
-    stopMotion();  // a finger on moving content catches it
+    // A finger on moving content catches it; a zoom under way runs to its end.
+    if (motion_ != Motion::Zooming) stopMotion();
 }
 
 void ScrollView::touchUp() {
@@ -338,7 +339,7 @@ Point ScrollView::zoomedOffset(float scale, Point contentPoint, Point atViewPoin
 void ScrollView::applyZoom(const std::shared_ptr<View>& view, float scale, Point offset) {
     auto self = weak_from_this().lock();
     view->setTransformScale(scale);
-    view->setFrame({{0, 0}, view->frame().size});
+    view->setFrame({0, 0, view->bounds().width() * scale, view->bounds().height() * scale});
     contentSize_ = view->frame().size;
     Point lo = minimumContentOffset(), hi = maximumContentOffset();
     setContentOffset(Point{std::clamp(offset.x, lo.x, hi.x), std::clamp(offset.y, lo.y, hi.y)});

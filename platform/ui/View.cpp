@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 
 namespace ui {
@@ -113,7 +114,14 @@ void View::dump(std::string& out, int depth, std::optional<Point> origin) const 
 void View::setFrame(const Rect& frame) {
     record(Property::Frame, frame);
     const float k = transformScale_;
-    applyGeometry(frame, {bounds_.origin, {frame.width() / k, frame.height() / k}});
+    Size size = frame.size;
+    if (k != 1) {
+        // Under a scale, a frame of the same scaled size keeps the bounds as they are, free of rounding.
+        size = {frame.width() / k, frame.height() / k};
+        if (std::abs(size.width - bounds_.width()) < 1e-3f && std::abs(size.height - bounds_.height()) < 1e-3f)
+            size = bounds_.size;
+    }
+    applyGeometry(frame, {bounds_.origin, size});
 }
 
 void View::setBounds(const Rect& bounds) {

@@ -84,7 +84,7 @@ void setSource(cairo_t* cr, const Color& color) {
 
 // Paints the pixels `src` (pixel units of the image) stretched over `dst` (user space).
 void paintPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, double dx,
-                double dy, double dw, double dh, float alpha) {
+                double dy, double dw, double dh, float alpha, cairo_filter_t filter = CAIRO_FILTER_GOOD) {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
     // A piece of its own, padded at its edges, so that smoothing never pulls in a neighbouring piece.
     cairo_surface_t* piece = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
@@ -95,7 +95,7 @@ void paintPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, dou
     cairo_scale(cr, dw / sw, dh / sh);
     cairo_set_source_surface(cr, piece, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
     cairo_surface_destroy(piece);
@@ -310,7 +310,13 @@ void GraphicsContext::drawShadow(const Rect& shape, float cornerRadius, const Sh
     cairo_surface_destroy(mask);
 }
 
-void GraphicsContext::drawImage(const Image& image, const Rect& rect, ContentMode mode, float alpha) {
+Size GraphicsContext::deviceSize(Size size) const {
+    double w = size.width, h = size.height;
+    cairo_user_to_device_distance(cr_, &w, &h);
+    return {float(std::abs(w)), float(std::abs(h))};
+}
+
+void GraphicsContext::drawImage(const Image& image, const Rect& rect, ContentMode mode, float alpha, Filter filter) {
     Size size = image.size();
     bool fills = mode == ContentMode::ScaleToFill || mode == ContentMode::Redraw;
     Rect target = fills ? rect : contentRect(mode, size, rect);
@@ -319,7 +325,8 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, ContentMod
     cairo_surface_t* surface = image.cairoSurface();
     if (!image.isResizable()) {
         paintPiece(cr_, surface, 0, 0, image.pixelWidth(), image.pixelHeight(), target.minX(), target.minY(),
-                   target.maxX() - target.minX(), target.maxY() - target.minY(), alpha);
+                   target.maxX() - target.minX(), target.maxY() - target.minY(), alpha,
+                   filter == Filter::Fast ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD);
         return;
     }
     const EdgeInsets& caps = image.capInsets();

@@ -58,8 +58,12 @@ public:
     void drawShadow(const Rect& shape, float cornerRadius, const Shadow& shadow);
 
     // A resizable image keeps its caps and stretches its middle over the rectangle that the mode gives.
+    // Fast filtering takes the nearest pixel: for a frame that must not wait for a large image to be filtered.
+    enum class Filter { Good, Fast };
     void drawImage(const Image& image, const Rect& rect, ContentMode mode = ContentMode::ScaleToFill,
-                   float alpha = 1);
+                   float alpha = 1, Filter filter = Filter::Good);
+    // The size in device pixels of a size in points at the current transformation.
+    Size deviceSize(Size size) const;
     // Lays the text out as Font::measure() does for the rectangle's width, the style's lines and its
     // line-break mode, and draws it aligned in the rectangle; returns the number of lines drawn.
     int drawText(std::string_view text, const Rect& rect, const TextStyle& style);

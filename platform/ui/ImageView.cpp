@@ -3,6 +3,8 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 
+#include <cmath>
+
 namespace ui {
 
 ImageView::ImageView(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
@@ -16,6 +18,7 @@ ImageView::ImageView(std::shared_ptr<const Image> image, std::shared_ptr<const I
 void ImageView::setImage(std::shared_ptr<const Image> image) {
     if (image == image_) return;
     image_ = std::move(image);
+    scaledCopy_.clear();
     setNeedsDisplay();
 }
 
@@ -41,7 +44,27 @@ Size ImageView::sizeThatFits(Size) const {
 }
 
 void ImageView::draw(GraphicsContext& context, const Rect&) {
-    if (auto& image = currentImage()) context.drawImage(*image, bounds(), contentMode());
+    auto& image = currentImage();
+    if (!image) return;
+    const ContentMode mode = contentMode();
+    const bool fills = mode == ContentMode::ScaleToFill || mode == ContentMode::Redraw;
+    const Rect target = fills ? bounds() : contentRect(mode, image->size(), bounds());
+    const Size pixels = context.deviceSize(target.size);
+    const int w = int(std::ceil(pixels.width)), h = int(std::ceil(pixels.height));
+    if (image->isResizable() || w < 1 || h < 1 || image->pixelWidth() < 2 * w || image->pixelHeight() < 2 * h) {
+        scaledCopy_.clear();
+        context.drawImage(*image, bounds(), mode);
+        return;
+    }
+    std::weak_ptr<View> weak = weak_from_this();
+    auto copy = scaledCopy_.copyFor(image, w, h, [weak] {
+        if (auto view = weak.lock()) view->setNeedsDisplay();
+    });
+    if (!copy) {
+        context.drawImage(*image, bounds(), mode, 1, GraphicsContext::Filter::Fast);
+    } else {
+        context.drawImage(*copy, bounds(), mode);
+    }
 }
 
 }  // namespace ui

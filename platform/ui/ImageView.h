@@ -1,12 +1,16 @@
 #pragma once
 
 #include "platform/ui/View.h"
+#include "platform/ui/detail/ScaledImageCopy.h"
 
 #include <memory>
 
 namespace ui {
 
-// Shows an image in its bounds as its content mode says (scale to fill by default). Like the platform's,
+// Shows an image in its bounds as its content mode says (scale to fill by default). An image drawn at half its
+// pixels or fewer is drawn from a copy averaged down to the device pixels it covers, made off the main thread
+// (kept while the view shows the image at that size; the image itself, nearest pixel, stands in until the
+// first is ready). Like the platform's,
 // it takes no touches until user interaction is turned on. Content that reaches outside the bounds (a
 // large image centred) is cut only when the view clips to its bounds.
 class ImageView : public View {
@@ -36,6 +40,7 @@ public:
 
 private:
     std::shared_ptr<const Image> image_, highlightedImage_;
+    detail::ScaledImageCopy scaledCopy_;
     bool highlighted_ = false;
 };
 

@@ -29,21 +29,16 @@ bool acceptable(tjhandle handle) {
     return !message || (!std::strstr(message, "Premature end") && !std::strstr(message, "premature end"));
 }
 
-void makeOpaque(std::uint8_t* data, int width, int height, int stride, bool cmyk) {
+// CMYK to opaque ARGB32. Such files are written by Adobe software, whose CMYK values are stored inverted. The
+// other formats need no pass: the decoder writes their alpha bytes as 0xff itself.
+void cmykToArgb(std::uint8_t* data, int width, int height, int stride) {
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
-        if (cmyk) {
-            // Such files are written by Adobe software, whose CMYK values are stored inverted.
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t* p = row + x * 4;
-                std::uint32_t k = p[3];
-                std::uint32_t v = 0xff000000u | ((p[0] * k / 255) << 16) | ((p[1] * k / 255) << 8) | (p[2] * k / 255);
-                std::memcpy(p, &v, 4);
-            }
-        } else {
-            // The decoder leaves the alpha bytes as they were.
-            auto* pixels = reinterpret_cast<std::uint32_t*>(row);
-            for (int x = 0; x < width; ++x) pixels[x] |= 0xff000000u;
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = row + x * 4;
+            std::uint32_t k = p[3];
+            std::uint32_t v = 0xff000000u | ((p[0] * k / 255) << 16) | ((p[1] * k / 255) << 8) | (p[2] * k / 255);
+            std::memcpy(p, &v, 4);
         }
     }
 }
@@ -72,7 +67,7 @@ std::shared_ptr<_cairo_surface> decodeJpeg(std::span<const std::uint8_t> bytes, 
     if (tjDecompress2(tj.handle, bytes.data(), bytes.size(), data, w, stride, h, format, flags) != 0 &&
         !acceptable(tj.handle))
         return nullptr;
-    makeOpaque(data, w, h, stride, cmyk);
+    if (cmyk) cmykToArgb(data, w, h, stride);
     cairo_surface_mark_dirty(surface.get());
     if (!plan.reduce) return surface;
     auto reduced = makeSurface(plan.width, plan.height);

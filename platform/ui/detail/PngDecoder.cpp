@@ -22,8 +22,9 @@ void rgbaToArgb(std::uint8_t* row, int width) {
     for (int x = 0; x < width; ++x) {
         std::uint8_t* p = row + x * 4;
         std::uint8_t r = p[0], g = p[1], b = p[2], a = p[3];
-        std::uint32_t v = (std::uint32_t(a) << 24) | (std::uint32_t(premultiply(r, a)) << 16) |
-                          (std::uint32_t(premultiply(g, a)) << 8) | premultiply(b, a);
+        std::uint32_t v = a == 255 ? 0xff000000u | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b
+                                   : (std::uint32_t(a) << 24) | (std::uint32_t(premultiply(r, a)) << 16) |
+                                         (std::uint32_t(premultiply(g, a)) << 8) | premultiply(b, a);
         std::memcpy(p, &v, 4);
     }
 }

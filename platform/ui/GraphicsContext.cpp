@@ -86,15 +86,20 @@ void setSource(cairo_t* cr, const Color& color) {
 void paintPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, double dx,
                 double dy, double dw, double dh, float alpha, cairo_filter_t filter = CAIRO_FILTER_GOOD) {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-    // A piece of its own, padded at its edges, so that smoothing never pulls in a neighbouring piece.
-    cairo_surface_t* piece = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+    // A piece of its own, padded at its edges, so that smoothing never pulls in a neighbouring piece. The whole
+    // image is used as it is: Cairo copies a piece's pixels to pad it, which for a photo costs more than the frame.
+    const bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
+                       sh == cairo_image_surface_get_height(surface);
+    cairo_surface_t* piece = whole ? cairo_surface_reference(surface)
+                                   : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
     cairo_save(cr);
     cairo_rectangle(cr, dx, dy, dw, dh);
     cairo_clip(cr);
     cairo_translate(cr, dx, dy);
     cairo_scale(cr, dw / sw, dh / sh);
     cairo_set_source_surface(cr, piece, 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    // The nearest pixel never reaches past an edge, and without padding the scaling takes a fast path.
+    cairo_pattern_set_extend(cairo_get_source(cr), filter == CAIRO_FILTER_FAST ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);

@@ -63,7 +63,10 @@ void ImageView::draw(GraphicsContext& context, const Rect&) {
     if (!copy) {
         context.drawImage(*image, bounds(), mode, 1, GraphicsContext::Filter::Fast);
     } else {
-        context.drawImage(*copy, bounds(), mode);
+        // A copy made for these pixels maps onto them one to one, where the nearest pixel is the pixel itself;
+        // a copy made for another size stands in, smoothed.
+        const bool exact = copy->pixelWidth() == w && copy->pixelHeight() == h;
+        context.drawImage(*copy, bounds(), mode, 1, exact ? GraphicsContext::Filter::Fast : GraphicsContext::Filter::Good);
     }
 }
 

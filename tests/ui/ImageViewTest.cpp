@@ -83,3 +83,51 @@ TEST_F(UiTest, AnImageViewLetsTouchesThroughUntilToldOtherwise) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large image shown small is drawn from a copy averaged down to the pixels it covers: the nearest pixels of
+// the image itself until the copy, made off the main thread, has arrived, then the copy, whose pixels are the
+// means of the image's. Fine stripes of red and blue, one pixel each, average to purple.
+TEST_F(UiTest, ALargeImageShownSmallIsDrawnFromAnAveragedCopyOnceItArrives) {
+    const int w = 640, h = 480;
+    std::vector<std::uint32_t> stripes(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) stripes[std::size_t(y) * w + std::size_t(x)] = x % 2 ? kBlue : kRed;
+    auto view = ImageView::create({0, 0, 40, 30});
+    view->setImage(imageOf(w, h, stripes));
+    auto drawn = [&] {
+        GraphicsContext gc({40, 30}, 2);
+        view->draw(gc, view->bounds());
+        return gc.pixel(40, 30);
+    };
+    const std::uint32_t first = drawn();
+    view->clearNeedsDisplay();
+    EXPECT_TRUE(first == kRed || first == kBlue) << std::hex << first << ": the nearest pixel, unfiltered";
+    ASSERT_TRUE(loop.runUntil([&] { return view->needsDisplay(); }, 10)) << "the copy asks for a frame";
+    const std::uint32_t averaged = drawn();
+    EXPECT_NEAR((averaged >> 16) & 0xff, 0x80, 2) << std::hex << averaged;
+    EXPECT_NEAR(averaged & 0xff, 0x80, 2);
+
+    // Drawn at another size (zoomed), a new copy is made; the old one stands in meanwhile.
+    auto zoomed = [&] {
+        GraphicsContext gc({40, 30}, 4);
+        view->draw(gc, view->bounds());
+        return gc.pixel(80, 60);
+    };
+    view->clearNeedsDisplay();
+    EXPECT_NEAR((zoomed() >> 16) & 0xff, 0x80, 2) << "the copy of the other size, smoothed";
+    view->clearNeedsDisplay();
+    ASSERT_TRUE(loop.runUntil([&] { return view->needsDisplay(); }, 10));
+    EXPECT_NEAR((zoomed() >> 16) & 0xff, 0x80, 2);
+
+    // Shown at half its pixels or more, the image is drawn itself.
+    view->setFrame({0, 0, 300, 200});
+    GraphicsContext gc({300, 200}, 1);
+    view->clearNeedsDisplay();
+    view->draw(gc, view->bounds());
+    loop.runPending();
+    EXPECT_FALSE(view->needsDisplay()) << "no copy asked for";
+}
+
+}  // namespace

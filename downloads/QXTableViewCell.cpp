@@ -4,17 +4,22 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
 
-QXTableViewCell::QXTableViewCell(Style style, std::string reuseIdentifier)
+std::shared_ptr<QXTableViewCell> QXTableViewCell::create(Style style, std::string reuseIdentifier) {
+    auto cell = std::make_shared<QXTableViewCell>(style, std::move(reuseIdentifier), Private{});
+    const auto& content = cell->contentView();
+    content->addSubview(cell->titleLabel_);
+    content->addSubview(cell->progressLabel_);
+    content->addSubview(cell->myProgressView_);
+    return cell;
+}
+
+QXTableViewCell::QXTableViewCell(Style style, std::string reuseIdentifier, Private)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
     titleLabel_ = ui::Label::create(ui::Rect());
     titleLabel_->setTextAlignment(ui::TextAlignment::Left);
     progressLabel_ = ui::Label::create(ui::Rect());
     progressLabel_->setTextAlignment(ui::TextAlignment::Left);
     myProgressView_ = HVColoredProgressView::create(ui::Rect());
-    const auto& content = contentView();
-    content->addSubview(titleLabel_);
-    content->addSubview(progressLabel_);
-    content->addSubview(myProgressView_);
 }
 
 void QXTableViewCell::layoutSubviews() {

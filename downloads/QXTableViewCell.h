@@ -20,10 +20,12 @@ public:
 
     // Its own two labels and bar are made and put in the content view; the downloads screen replaces or
     // clears them for every row, so they never show.
-    QXTableViewCell(Style style, std::string reuseIdentifier);
-    static std::shared_ptr<QXTableViewCell> create(Style style, std::string reuseIdentifier) {
-        return std::make_shared<QXTableViewCell>(style, std::move(reuseIdentifier));
-    }
+    static std::shared_ptr<QXTableViewCell> create(Style style, std::string reuseIdentifier);
+    // Views join their superview only once it is owned, so cells come from create().
+    struct Private {
+        explicit Private() = default;
+    };
+    QXTableViewCell(Style style, std::string reuseIdentifier, Private);
     std::string_view className() const override { return "QXTableViewCell"; }
 
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }

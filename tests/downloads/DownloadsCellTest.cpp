@@ -85,6 +85,7 @@ TEST_F(DownloadsCellTest, ATransferRowLaysOutItsViewsAndClearingTakesThemAway) {
     cell->setFrame(Rect(0, 0, 320, 44));
     ui::View::flushPendingLayouts();
     const auto& content = cell->contentView();
+    EXPECT_EQ(std::count(cell->subviews().begin(), cell->subviews().end(), content), 1) << "one content view";
     const float x = content->bounds().x() + 10;
     EXPECT_EQ(progress->nameLabel()->frame(), Rect(x, 0.5f, 300, 15));
     EXPECT_EQ(progress->frame(), Rect(x, 17, 300, 10));

@@ -7,6 +7,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/kit/PullToRefreshHeader.h"
+#include "platform/media/AudioSession.h"
+#include "platform/media/MoviePlayerController.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/ui/Application.h"
@@ -57,6 +59,8 @@ void FreshProcess::reset() {
     ui::TabBarController::setSupportedInterfaceOrientationsHook({});
     ui::TabBarController::setShouldAutorotateHook({});
     kit::PullToRefreshHeader::setDateSource({});
+    media::AudioSession::sharedInstance().resetForTesting();
+    media::MoviePlayerController::setOutputs(media::MoviePlayerController::Outputs::None);
     ui::Image::setPreferredScale(1);
     ui::Image::clearNamedCache();
 

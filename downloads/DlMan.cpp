@@ -5,6 +5,8 @@
 #include "downloads/DownloadsFolder.h"
 #include "downloads/FolderListing.h"
 #include "downloads/FolderNavigation.h"
+#include "downloads/KYPhoto.h"
+#include "downloads/KYPhotoBrowser.h"
 #include "downloads/QXTableViewCell.h"
 #include "platform/core/FileManager.h"
 #include "platform/core/SharedInstance.h"
@@ -26,6 +28,8 @@
 #include "platform/ui/TextAttributes.h"
 #include "shell/BarShadowStrip.h"
 #include "shell/ScreenTitle.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -114,8 +118,16 @@ void DlMan::deleteDownloadAtIndex(std::size_t) {}
 // Filled in with the sharing server.
 void DlMan::startStopServer(bool) {}
 
-// Filled in with the photo viewer, which takes the pages as photos of their paths.
-void DlMan::openPhotoViewer(const RowTap::PhotoPages&) {}
+void DlMan::openPhotoViewer(const RowTap::PhotoPages& pages) {
+    std::vector<std::shared_ptr<KYPhoto>> photos;
+    for (const std::string& path : pages.paths) photos.push_back(KYPhoto::photoWithFilePath(path));
+    if (photos.empty()) return;
+    const std::size_t index = std::size_t(std::max(pages.index, 0));
+    auto browser = KYPhotoBrowser::create(std::move(photos));
+    browser->setInitialPageIndex(index);
+    presentModalViewController(std::make_shared<ui::NavigationController>(browser), true);
+    browser->jumpToPageAtIndex(index);
+}
 
 int DlMan::numberOfSectionsInTableView(ui::TableView&) { return 2; }
 

@@ -1,11 +1,11 @@
 #include "downloads/KYPhotoBrowser.h"
 
 #include "downloads/KYPhoto.h"
-#include "downloads/PhotoAlert.h"
 #include "downloads/SavedPhotosAlbum.h"
 #include "downloads/ZoomingScrollView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Image.h"
@@ -129,7 +129,10 @@ void KYPhotoBrowser::addToRoll() {
 
 void KYPhotoBrowser::didFinishSaving(const std::optional<std::string>& error) {
     if (error) return;
-    showPhotoAlert("Success!", "The Photo has ben added to the camera roll", "OK");
+    // The viewer is the alert's delegate, and answers none of its calls.
+    ui::AlertView::create("Success!", "The Photo has ben added to the camera roll",
+                          std::weak_ptr<ui::AlertViewDelegate>(self()), "OK", {})
+        ->show();
 }
 
 // --- appearance and layout

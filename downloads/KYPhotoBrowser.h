@@ -2,6 +2,7 @@
 
 #include "downloads/KYPhotoDelegate.h"
 #include "platform/core/Forward.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -20,7 +21,10 @@ class ZoomingScrollView;
 // controls (status bar, navigation bar with Done and Action, a toolbar with previous and next when there are
 // two or more photos) fade out 5 s after the last interaction. Shown inside a navigation controller of its
 // own, presented modally.
-class KYPhotoBrowser : public ui::ViewController, public ui::ScrollViewDelegate, public KYPhotoDelegate {
+class KYPhotoBrowser : public ui::ViewController,
+                       public ui::ScrollViewDelegate,
+                       public KYPhotoDelegate,
+                       public ui::AlertViewDelegate {
 public:
     static constexpr float kPageGap = 20;  // black between neighbouring pages
     static constexpr core::TimeInterval kControlHidingDelay = 5.0;
@@ -49,6 +53,8 @@ public:
     void addToRoll();
     // The album's answer: no error means saved.
     void didFinishSaving(const std::optional<std::string>& error);
+    // The confirmation's one button only closes it.
+    void clickedButtonAtIndex(ui::AlertView&, int) override {}
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void performLayout();

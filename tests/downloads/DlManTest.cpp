@@ -3,6 +3,8 @@
 #include "downloads/BackupExclusion.h"
 #include "downloads/DlMan.h"
 #include "downloads/HVColoredProgressView.h"
+#include "downloads/KYPhoto.h"
+#include "downloads/KYPhotoBrowser.h"
 #include "downloads/QXTableViewCell.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
@@ -25,10 +27,13 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/FreshProcess.h"
+#include "tests/ui/TestImages.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace downloadstest;
 using ui::IndexPath;
@@ -284,6 +289,26 @@ TEST_F(DlManTest, TappingAFileOffersWhatSuitsIt) {
     preview->doneItem()->sendAction();
     ui::View::finishAllAnimations();
     EXPECT_FALSE(screen().presentedViewController());
+}
+
+TEST_F(DlManTest, TappingAnImageOpensThePhotoViewerOverTheFoldersImagesAtIt) {
+    for (const char* name : {"a.png", "b.JPG", "c.jpg"}) {
+        std::ofstream out(documents() / name, std::ios::binary);
+        const auto png = testimages::solidPng(30, 20, 1, 2, 3, 255);
+        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    writeFile(documents() / "b-notes.txt");  // between them, and no page
+    show();
+    tap("b.JPG");
+    const auto presented = std::dynamic_pointer_cast<ui::NavigationController>(screen().presentedViewController());
+    ASSERT_TRUE(presented);
+    const auto viewer = std::dynamic_pointer_cast<KYPhotoBrowser>(presented->topViewController());
+    ASSERT_TRUE(viewer);
+    ASSERT_EQ(viewer->photos().size(), 3u);
+    EXPECT_EQ(viewer->photos()[1]->photoPath(), documents() / "b.JPG");
+    EXPECT_EQ(viewer->currentPageIndex(), 1u);
+    EXPECT_EQ(viewer->title(), "2 of 3");
+    viewer->cancelControlHiding();
 }
 
 TEST_F(DlManTest, TheTappedFileIsFoundAgainByNameAfterARebuild) {

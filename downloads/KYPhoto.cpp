@@ -2,6 +2,7 @@
 
 #include "downloads/ImageDecompress.h"
 #include "downloads/KYPhotoDelegate.h"
+#include "platform/core/Background.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlLoader.h"
 #include "platform/ui/Image.h"
@@ -70,7 +71,9 @@ void KYPhoto::setPhotoImage(std::shared_ptr<const ui::Image> image) {
         std::lock_guard lock(imageMutex_);
         old = std::exchange(photoImage_, std::move(image));
     }
-    // `old` goes here, outside the lock: freeing a large image takes a while.
+    // Freeing a decoded photo hands tens of megabytes back to the system, which would hold up the main thread
+    // for milliseconds: the pool lets go of it.
+    if (old) core::Background::run([old = std::move(old)]() mutable { old.reset(); });
 }
 
 std::shared_ptr<const ui::Image> KYPhoto::loadFromPath() const {

@@ -22,7 +22,8 @@ std::shared_ptr<const Image> ScaledImageCopy::make(const Image& image, int width
     if (!source || width <= 0 || height <= 0 || width > sourceWidth || height > sourceHeight) return nullptr;
     auto target = makeSurface(width, height);
     if (!target) return nullptr;
-    cairo_surface_flush(source);
+    // Images are never drawn into once made, so their pixels are read here as they are, with no flush that
+    // would touch the surface's state while the main thread draws it.
     const std::uint8_t* data = cairo_image_surface_get_data(source);
     const std::size_t stride = std::size_t(cairo_image_surface_get_stride(source));
     AreaReducer reducer(sourceWidth, sourceHeight, target.get());

@@ -3,3 +3,5 @@
 #include "platform/core/SharedInstance.h"
 
 const std::shared_ptr<DlMan>& DlMan::sharedInstance() { return core::SharedInstance<DlMan>::get(); }
+
+void DlMan::addDownload(const std::string&, const std::string&) {}

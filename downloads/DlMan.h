@@ -4,6 +4,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 // The download manager and downloads screen, root of the fourth tab. A single instance, created on
@@ -13,6 +14,9 @@ public:
     static const std::shared_ptr<DlMan>& sharedInstance();
 
     std::string_view className() const override { return "DlMan"; }
+
+    // Starts a download of a media address.
+    void addDownload(const std::string& url, const std::string& name);
 
 private:
     friend class core::SharedInstance<DlMan>;

@@ -103,7 +103,7 @@ public:
 
 private:
     std::shared_ptr<KYPhotoBrowser> self();
-    // Page indices for the paging scroll view's bounds position `x`, clamped to the photos.
+    // The whole number below `value`, as a photo index clamped to 0 … n − 1.
     std::size_t clampedIndex(double value) const;
 
     std::vector<std::shared_ptr<KYPhoto>> photos_;

@@ -3,6 +3,7 @@
 #include "platform/archive/ZipEntryName.h"
 
 #include <unzip.h>
+#include <zlib.h>
 
 #include <array>
 #include <algorithm>
@@ -24,7 +25,7 @@ namespace archive {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kReadChunk = 1 << 20;
 constexpr int kHostUnix = 3, kHostMac = 19;
 // The zip format stores a name's length in 16 bits.
 constexpr std::size_t kMaxNameBytes = 0xFFFF;
@@ -99,7 +100,85 @@ struct Task {
     std::vector<std::string> parts;
     unz64_file_pos position{};
     std::uint64_t size = 0;  // declared
+    std::uint64_t compressedSize = 0;
+    std::uint32_t crc = 0;
+    unsigned long method = 0;
 };
+
+// Reads an entry's stored bytes from the archive, in chunks, never past what it declares.
+class EntryReader {
+public:
+    EntryReader(int archive, std::uint64_t offset, std::uint64_t size) : fd_(archive), offset_(offset), left_(size) {}
+    // The next chunk into `buffer`: its size, 0 at the end, -1 when the archive ends early or fails.
+    ssize_t read(std::vector<char>& buffer) {
+        if (left_ == 0) return 0;
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(left_, buffer.size()));
+        ssize_t n;
+        do n = ::pread(fd_, buffer.data(), want, off_t(offset_)); while (n < 0 && errno == EINTR);
+        if (n <= 0) return -1;
+        offset_ += std::uint64_t(n);
+        left_ -= std::uint64_t(n);
+        return n;
+    }
+
+private:
+    int fd_;
+    std::uint64_t offset_, left_;
+};
+
+// The bytes as they inflate: counted against what the entry declares, summed for the CRC, written.
+class EntrySink {
+public:
+    EntrySink(int file, std::uint64_t declared) : file_(file), declared_(declared) {}
+    Outcome take(const char* data, std::size_t size) {
+        inflated_ += size;
+        // Counted, not trusted: more than the entry declared (which the limits have checked) is damage,
+        // refused as it comes.
+        if (inflated_ > declared_) return Outcome::EntryUnreadable;
+        crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(data), size);
+        return writeAll(file_, data, size) ? Outcome::Extracted : Outcome::EntryUnwritable;
+    }
+    bool matches(const Task& task) const { return inflated_ == task.size && crc_ == task.crc; }
+
+private:
+    int file_;
+    std::uint64_t declared_;
+    std::uint64_t inflated_ = 0;
+    uLong crc_ = crc32_z(0, nullptr, 0);
+};
+
+Outcome copyStored(EntryReader& reader, EntrySink& sink, std::vector<char>& buffer) {
+    for (;;) {
+        const ssize_t n = reader.read(buffer);
+        if (n == 0) return Outcome::Extracted;
+        if (n < 0) return Outcome::EntryUnreadable;
+        if (Outcome o = sink.take(buffer.data(), std::size_t(n)); o != Outcome::Extracted) return o;
+    }
+}
+
+Outcome inflateDeflated(EntryReader& reader, EntrySink& sink, std::vector<char>& input, std::vector<char>& output) {
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return Outcome::EntryUnreadable;
+    struct End {
+        z_stream& s;
+        ~End() { inflateEnd(&s); }
+    } end{stream};
+    for (;;) {
+        if (stream.avail_in == 0) {
+            const ssize_t n = reader.read(input);
+            if (n <= 0) return Outcome::EntryUnreadable;  // the data ended before the stream did
+            stream.next_in = reinterpret_cast<Bytef*>(input.data());
+            stream.avail_in = uInt(n);
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(output.data());
+        stream.avail_out = uInt(output.size());
+        const int status = ::inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) return Outcome::EntryUnreadable;
+        const std::size_t produced = output.size() - stream.avail_out;
+        if (Outcome o = sink.take(output.data(), produced); o != Outcome::Extracted) return o;
+        if (status == Z_STREAM_END) return Outcome::Extracted;
+    }
+}
 
 // What a worker made of a file entry: its data in a part file beside its place, or why not.
 struct Result {
@@ -108,9 +187,20 @@ struct Result {
     std::string part;
 };
 
-// Inflates one file entry into a part file of its folder; the part is removed again on failure.
-Outcome inflateEntry(void* zip, int root, const Task& task, std::vector<char>& buffer, std::string& part) {
-    if (unzGoToFilePos64(zip, &task.position) != UNZ_OK) return Outcome::EntryUnreadable;
+// Buffers of one worker.
+struct Buffers {
+    std::vector<char> input = std::vector<char>(kReadChunk);
+    std::vector<char> output = std::vector<char>(kReadChunk);
+};
+
+// Inflates one file entry into a part file of its folder; the part is removed again on failure. minizip
+// finds the entry's data past its local header; the data itself is read in large chunks and inflated here.
+Outcome inflateEntry(void* zip, int archive, int root, const Task& task, Buffers& buffers, std::string& part) {
+    if (task.method != 0 && task.method != Z_DEFLATED) return Outcome::EntryUnreadable;
+    if (unzGoToFilePos64(zip, &task.position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
+        return Outcome::EntryUnreadable;
+    const std::uint64_t offset = unzGetCurrentFileZStreamPos64(zip);
+    unzCloseCurrentFile(zip);
     const Fd folder = openFolder(root, task.parts, task.parts.size() - 1);
     if (!folder) return Outcome::EntryUnwritable;
     part = partName(task.parts.back());
@@ -119,33 +209,12 @@ Outcome inflateEntry(void* zip, int root, const Task& task, std::vector<char>& b
         part.clear();
         return Outcome::EntryUnwritable;
     }
-    Outcome outcome = Outcome::Extracted;
-    std::uint64_t inflated = 0;
-    if (unzOpenCurrentFile(zip) != UNZ_OK) {
-        outcome = Outcome::EntryUnreadable;
-    } else {
-        for (;;) {
-            const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
-            if (n == 0) break;
-            if (n < 0) {
-                outcome = Outcome::EntryUnreadable;
-                break;
-            }
-            inflated += static_cast<std::uint64_t>(n);
-            // Counted, not trusted: more than the entry declared is refused as it comes.
-            if (inflated > task.size) {
-                outcome = Outcome::TooLarge;
-                break;
-            }
-            if (!writeAll(file.get(), buffer.data(), static_cast<std::size_t>(n))) {
-                outcome = Outcome::EntryUnwritable;
-                break;
-            }
-        }
-        // The CRC is checked only here, and only once the entry was read to its end.
-        const int closed = unzCloseCurrentFile(zip);
-        if (outcome == Outcome::Extracted && (closed != UNZ_OK || inflated != task.size)) outcome = Outcome::EntryUnreadable;
-    }
+    EntryReader reader(archive, offset, task.compressedSize);
+    EntrySink sink(file.get(), task.size);
+    Outcome outcome = task.method == 0 ? copyStored(reader, sink, buffers.input)
+                                       : inflateDeflated(reader, sink, buffers.input, buffers.output);
+    // The size and the CRC are known only once the entry has been read to its end.
+    if (outcome == Outcome::Extracted && !sink.matches(task)) outcome = Outcome::EntryUnreadable;
     if (outcome != Outcome::Extracted) {
         ::unlinkat(folder.get(), part.c_str(), 0);
         part.clear();
@@ -162,14 +231,15 @@ public:
 
     void work() {
         std::unique_ptr<void, ZipCloser> zip(unzOpen64(archive_.c_str()));
-        std::vector<char> buffer(kReadChunk);
+        const Fd archive(::open(archive_.c_str(), O_RDONLY | O_CLOEXEC));
+        Buffers buffers;
         for (;;) {
             const std::size_t i = next_.fetch_add(1);
             if (i >= tasks_.size() || stopped_.load()) return;
             Result result;
             if (!tasks_[i].folder) {
-                result.outcome = zip ? inflateEntry(zip.get(), root_, tasks_[i], buffer, result.part)
-                                     : Outcome::EntryUnreadable;
+                result.outcome = zip && archive ? inflateEntry(zip.get(), archive.get(), root_, tasks_[i], buffers, result.part)
+                                                : Outcome::EntryUnreadable;
             }
             // Nothing after a failed entry takes its place, so there is no use going on.
             if (result.outcome != Outcome::Extracted) stopped_ = true;
@@ -265,7 +335,8 @@ ZipExtractor::Outcome ZipExtractor::extract(const std::filesystem::path& archive
         }
         // A link could point anywhere; the platform's extractor never made them either.
         if (isSymbolicLink(info)) continue;
-        Task task{name->isFolder(), std::move(rawName), name->components(), {}, info.uncompressed_size};
+        Task task{name->isFolder(), std::move(rawName), name->components(), {}, info.uncompressed_size,
+                  info.compressed_size, std::uint32_t(info.crc), info.compression_method};
         if (!task.folder) {
             if (info.flag & 1) {
                 refused.emplace(Outcome::EntryUnreadable, std::move(task.rawName));

@@ -37,6 +37,7 @@ class ImageView;
 class Label;
 class Button;
 class ActivityIndicator;
+class ProgressView;
 class TableView;
 class TableViewCell;
 class TableViewDataSource;

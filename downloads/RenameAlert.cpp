@@ -14,7 +14,6 @@ RenameAlert::Shown RenameAlert::show(std::weak_ptr<ui::AlertViewDelegate> delega
     return {alert, field};
 }
 
-bool RenameAlert::asksToSave(const ui::AlertView& alert, int buttonIndex, const std::string& text) {
-    return buttonIndex != alert.cancelButtonIndex() && alert.buttonTitleAtIndex(buttonIndex) == "Save" &&
-           !text.empty();
+bool RenameAlert::asksToSave(const ui::AlertView& alert, int buttonIndex) {
+    return buttonIndex != alert.cancelButtonIndex() && alert.buttonTitleAtIndex(buttonIndex) == "Save";
 }

@@ -23,7 +23,7 @@ public:
     };
     static Shown show(std::weak_ptr<ui::AlertViewDelegate> delegate);
 
-    // Whether the tapped button asks for the move to `text`: not the cancel button, titled "Save", and a
-    // text to move to.
-    static bool asksToSave(const ui::AlertView& alert, int buttonIndex, const std::string& text);
+    // Whether the tapped button asks for the move: not the cancel button, and titled "Save". An empty text
+    // then moves nothing, like any move that fails, and the listing is read again all the same.
+    static bool asksToSave(const ui::AlertView& alert, int buttonIndex);
 };

@@ -38,20 +38,16 @@ TEST(RenameAlert, ShowsItsEmptyFieldWithTheKeyboardOverTheMessage) {
     shown.alert->dismissWithClickedButtonIndex(0, false);
 }
 
-TEST(RenameAlert, OnlySaveWithATextAsksForTheMove) {
+TEST(RenameAlert, OnlySaveAsksForTheMove) {
     auto alert = ui::AlertView::create("Rename", std::nullopt, {}, "Cancel", {"Save"});
     auto saveAsCancel = ui::AlertView::create("Rename", std::nullopt, {}, "Save", {"Other"});
     struct Case {
         const ui::AlertView& alert;
         int index;
-        std::string text;
         bool asks;
     };
     const Case cases[] = {
-        {*alert, 1, "new.mp4", true}, {*alert, 1, "", false},      {*alert, 0, "new.mp4", false},
-        {*alert, 2, "new.mp4", false}, {*saveAsCancel, 0, "x", false}, {*saveAsCancel, 1, "x", false},
+        {*alert, 1, true}, {*alert, 0, false}, {*alert, 2, false}, {*saveAsCancel, 0, false}, {*saveAsCancel, 1, false},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(RenameAlert::asksToSave(c.alert, c.index, c.text), c.asks) << c.index << " [" << c.text << "]";
-    }
+    for (const auto& c : cases) EXPECT_EQ(RenameAlert::asksToSave(c.alert, c.index), c.asks) << c.index;
 }

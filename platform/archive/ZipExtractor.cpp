@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -235,14 +236,16 @@ public:
         Buffers buffers;
         for (;;) {
             const std::size_t i = next_.fetch_add(1);
-            if (i >= tasks_.size() || stopped_.load()) return;
+            // Tasks are taken in order, so once one is past a failure every later one is too. Every task
+            // before the first failure is done, for the commit waits for each of them.
+            if (i >= tasks_.size() || i > firstFailure_.load()) return;
             Result result;
             if (!tasks_[i].folder) {
                 result.outcome = zip && archive ? inflateEntry(zip.get(), archive.get(), root_, tasks_[i], buffers, result.part)
                                                 : Outcome::EntryUnreadable;
             }
             // Nothing after a failed entry takes its place, so there is no use going on.
-            if (result.outcome != Outcome::Extracted) stopped_ = true;
+            if (result.outcome != Outcome::Extracted) noteFailure(i);
             std::lock_guard lock(mutex_);
             result.done = true;
             results_[i] = std::move(result);
@@ -269,7 +272,7 @@ public:
                 break;
             }
         }
-        stopped_ = true;
+        noteFailure(outcome.second);
         for (auto& worker : workers) worker.join();
         // What the workers finished beyond the failure never takes its place.
         for (std::size_t i = outcome.second + 1; i < tasks_.size(); ++i) {
@@ -282,6 +285,12 @@ public:
     }
 
 private:
+    void noteFailure(std::size_t index) {
+        std::size_t seen = firstFailure_.load();
+        while (index < seen && !firstFailure_.compare_exchange_weak(seen, index)) {
+        }
+    }
+
     Outcome place(const Task& task, const std::string& part) {
         if (task.folder) return openFolder(root_, task.parts, task.parts.size()) ? Outcome::Extracted : Outcome::EntryUnwritable;
         const Fd folder = openFolder(root_, task.parts, task.parts.size() - 1);
@@ -296,7 +305,7 @@ private:
     const std::vector<Task>& tasks_;
     std::vector<Result> results_;
     std::atomic<std::size_t> next_{0};
-    std::atomic<bool> stopped_{false};
+    std::atomic<std::size_t> firstFailure_{SIZE_MAX};
     std::mutex mutex_;
     std::condition_variable changed_;
 };

@@ -10,8 +10,8 @@
 
 namespace {
 
-// How long one turn of the loop waits before looking again; the extraction's end wakes it sooner.
-constexpr core::TimeInterval kTurn = 1.0;
+// The loop runs until the extraction ends, however long that takes; only a stop ends it sooner.
+constexpr core::TimeInterval kNoBound = 1e9;
 
 struct IgnoringInteraction {
     IgnoringInteraction() { ui::Application::sharedApplication()->beginIgnoringInteractionEvents(); }
@@ -30,7 +30,9 @@ bool ArchiveUnzip::unzipFileAtPath(const std::filesystem::path& archive, const s
         done = true;
         loop.post([] {});  // wakes the loop at once
     });
-    while (!done) loop.runUntil([&] { return done.load(); }, kTurn);
+    const bool finished = loop.runUntil([&] { return done.load(); }, kNoBound);
     worker.join();
+    // A stop asked for meanwhile (the window closed) was meant for the loop outside this call: it ends now.
+    if (!finished) loop.stop();
     return extracted;
 }

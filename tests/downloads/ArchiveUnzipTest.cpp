@@ -58,3 +58,18 @@ TEST(ArchiveUnzip, TheLoopKeepsFiringTimersWhileTheArchiveInflatesAndTouchesWait
     EXPECT_EQ(touched, 1);  // touches reach the screen again
     EXPECT_FALSE(ArchiveUnzip::unzipFileAtPath(folder / "missing.zip", folder / "here"));
 }
+
+// The window closed while the archive inflates: the loop that runs the program still ends, once it is through.
+TEST(ArchiveUnzip, AStopAskedForMeanwhileStillEndsTheLoopOutside) {
+    TemporaryFolder folder{"unzip-stop"};
+    ASSERT_TRUE(TestZip::write(folder / "pack.zip", {{"a.txt", std::string(1 << 20, 'a')}}));
+    core::RunLoop& loop = core::RunLoop::main();
+    loop.post([&] { loop.stop(); });
+    EXPECT_TRUE(ArchiveUnzip::unzipFileAtPath(folder / "pack.zip", folder.path()));
+    EXPECT_TRUE(fs::exists(folder / "a.txt"));
+    bool ranAfter = false;
+    loop.post([&] { ranAfter = true; });
+    loop.runUntil([] { return false; }, 5);  // ends at once: the stop is still there for it
+    EXPECT_FALSE(ranAfter);
+    loop.cancelAll();
+}

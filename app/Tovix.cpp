@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/JXAppDelegate.h"
 #include "platform/core/RunLoop.h"
+#include "platform/sdk/AdNetwork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDisplay.h"
 #include "platform/ui/ScriptPlayer.h"
@@ -18,6 +19,8 @@
 
 int runTovix(const CommandLine& commandLine, std::optional<ui::Script> script) {
     Settings::current() = commandLine.settings;
+    // The advertising network serves its creatives from the server of its remote configuration.
+    sdk::AdNetwork::setServerAddress(Settings::current().configBaseURL);
     auto delegate = std::make_shared<JXAppDelegate>(Settings::current());
     const std::shared_ptr<ui::Application>& application = ui::Application::sharedApplication();
     application->setDelegate(delegate);

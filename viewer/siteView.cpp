@@ -275,10 +275,8 @@ void siteView::clickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
     auto keepAlive = self();
     const std::string title = sheet.buttonTitleAtIndex(buttonIndex);
     if (title == kDownloadTitle) {
-        // A response of the address alone: its type "Unknow", no length, no text encoding.
-        net::UrlResponse response;
-        response.url = string_;
-        response.headers.add("Content-Type", kDownloadMimeType);
+        const auto response = net::UrlResponse::withUrl(string_, kDownloadMimeType, net::UrlResponse::kUnknownLength,
+                                                         std::nullopt);
         startDownload(string_, response.suggestedFilename());
     } else if (title == kPlayTitle) {
         play();

@@ -304,3 +304,28 @@ TEST_F(SiteViewScrollTest, ATabBarHiddenBeforeTheViewerStaysUntilTheViewerHidItO
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SiteViewTest, AMemoryWarningOffScreenDropsTheAdViewsAndTheNextLoadMakesNewOnes) {
+    openPage();
+    ASSERT_TRUE(waitForPage(page("1001")));
+    std::weak_ptr<sdk::AdView> banner = viewer->bannerAdView(), rectangle = viewer->rectangleAdView();
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    settle();
+    ui::Application::sharedApplication()->receiveMemoryWarning();
+    ASSERT_FALSE(viewer->isViewLoaded());
+    EXPECT_FALSE(viewer->bannerAdView());
+    EXPECT_FALSE(viewer->rectangleAdView());
+    EXPECT_TRUE(banner.expired());
+    EXPECT_TRUE(rectangle.expired());
+
+    nav->popViewControllerAnimated(false);
+    settle();
+    ASSERT_TRUE(viewer->bannerAdView());
+    ASSERT_TRUE(viewer->rectangleAdView());
+    EXPECT_EQ(viewer->bannerAdView()->delegate().get(), static_cast<sdk::AdViewDelegate*>(viewer.get()));
+    EXPECT_EQ(viewer->navigationItem()->titleView(), viewer->segmentedControl());
+}
+
+}  // namespace

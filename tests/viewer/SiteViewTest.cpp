@@ -283,8 +283,11 @@ TEST_F(SiteViewScrollTest, SmallStepsAndDecelerationChangeNothing) {
     scroller().dragTo({160, 298.5f});  // a step of 1.5 points
     settle();
     EXPECT_FALSE(viewer->hidden());
+    const float released = scroller().contentOffset().y;
     scroller().endDrag({0, -2000});  // flung: the content decelerates upward
+    EXPECT_TRUE(scroller().isDecelerating());
     EXPECT_TRUE(loop.runUntil([&] { advance(0.016); return !scroller().isDecelerating(); }, kBound));
+    EXPECT_GT(scroller().contentOffset().y, released + 50);
     EXPECT_FALSE(viewer->hidden());
     EXPECT_TRUE(tabBarShown());
 }

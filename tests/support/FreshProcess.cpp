@@ -8,6 +8,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/kit/PullToRefreshHeader.h"
+#include "platform/media/AudioSession.h"
+#include "platform/media/MoviePlayerController.h"
 #include "platform/net/HttpAuthentication.h"
 #include "platform/net/RequestQueue.h"
 #include "platform/sdk/AdNetwork.h"
@@ -63,6 +65,8 @@ void FreshProcess::reset() {
     ui::TabBarController::setSupportedInterfaceOrientationsHook({});
     ui::TabBarController::setShouldAutorotateHook({});
     kit::PullToRefreshHeader::setDateSource({});
+    media::AudioSession::sharedInstance().resetForTesting();
+    media::MoviePlayerController::setOutputs(media::MoviePlayerController::Outputs::None);
     ui::Image::setPreferredScale(1);
     ui::Image::clearNamedCache();
 

@@ -28,7 +28,7 @@ struct FetchOptions {
     // The fetch ends, as finished, once the last answer's head is in: no byte of its body is read.
     bool headersOnly = false;
     // Sent to a server that asks for them, in the scheme it asks for; Basic ones go with the first request.
-    std::optional<HttpCredentials> credentials;
+    std::optional<HttpCredentials> credentials{};
     bool credentialsAreBasic = false;
 };
 

@@ -242,7 +242,9 @@ TEST_F(DlManFaultyTest, DeletingARunningRowRemovesItsPartialDataSoTheLinkStartsA
 TEST_F(DlManFaultyTest, TheEndOfTheBackgroundAllowanceLeavesTheRowAsItWasAndATapResumes) {
     server.stallAt = 300000;
     ASSERT_TRUE(addAndRunUntilRow(server.url()));
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return records()[0].progress->progress() > 0; }, kBound));
+    ASSERT_TRUE(core::RunLoop::main().runUntil(
+        [&] { return double(records()[0].progress->progress()) * double(FaultyMediaServer::kLength) >= 299999; },
+        kBound));
     core::BackgroundTasks::expireAll();
     ASSERT_TRUE(runUntilEnded(0));
     EXPECT_TRUE(records()[0].request->isCancelled());

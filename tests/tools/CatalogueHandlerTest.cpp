@@ -625,11 +625,11 @@ TEST_F(CatalogueHandlerTest, ControlIsAllOrNothingAndOnlyFromLoopback) {
     set("config=missing&config_key=myInt&feed=201&feed_delay=5&feed_total=9&cats=array&cats_delay=6");
     EXPECT_EQ(get("/__control").body,
               "config=missing\nconfig_key=myInt\nconfig_value=57\nfeed=201\nfeed_delay=5\nfeed_total=9\n"
-              "cats=array\ncats_delay=6\n");
+              "cats=array\ncats_delay=6\nmedia_version=1\n");
     set("reset");
     EXPECT_EQ(get("/__control").body,
               "config=normal\nconfig_key=KestruneId\nconfig_value=57\nfeed=normal\nfeed_delay=0\nfeed_total=\n"
-              "cats=normal\ncats_delay=0\n");
+              "cats=normal\ncats_delay=0\nmedia_version=1\n");
 }
 
 TEST_F(CatalogueHandlerTest, RequestLogKeepsTheOrderAndLeavesControlOut) {

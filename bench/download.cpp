@@ -1,13 +1,15 @@
 // A 1 GiB download from nginx on loopback through the HTTP client's download requests, against the curl tool
 // fetching the same address into the same folder in the same run, in turns: the whole file, and the second
 // half of it resumed from a temporary file that holds the first. The client's peak resident memory over the
-// whole download is held against a budget of 16 MiB.
+// whole download is held against a budget of 16 MiB, and the longest the main thread goes without turning while
+// four downloads run at once against the time of one frame.
 #include "bench/support/Compare.h"
 #include "bench/support/Timing.h"
 
 #include <utility>  // before Asio with g++ 12 and C++20
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpRequestDelegate.h"
 #include "tests/support/NginxServer.h"
@@ -16,6 +18,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kFileBytes = std::uint64_t(1) << 30;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 constexpr double kLimit = 0.7;
 constexpr double kMemoryBudgetBytes = 16.0 * 1024 * 1024;
+constexpr std::uint64_t kParallelFileBytes = std::uint64_t(256) << 20;
+constexpr double kFrameSeconds = 1.0 / 60;
 
 // Bytes that neither compress nor repeat in a way a cache could notice.
 void writeSource(const fs::path& path, std::uint64_t bytes) {
@@ -59,8 +64,8 @@ public:
 };
 
 // The download as the download manager starts it.
-double clientDownload(const std::string& url, const fs::path& temporary, const fs::path& destination) {
-    auto done = std::make_shared<Done>();
+std::shared_ptr<net::HttpRequest> startDownload(const std::string& url, const fs::path& temporary,
+                                                const fs::path& destination, const std::shared_ptr<Done>& done) {
     auto request = net::HttpRequest::create(url);
     request->setDelegate(done);
     request->setTimeOutSeconds(60);
@@ -68,8 +73,45 @@ double clientDownload(const std::string& url, const fs::path& temporary, const f
     request->setDownloadDestinationPath(destination.string());
     request->setAllowResumeForFileDownloads(true);
     request->setShouldContinueWhenAppEntersBackground(true);
-    const auto start = bench::Clock::now();
     request->startAsynchronous();
+    return request;
+}
+
+// The longest the main thread went between two turns of a timer due every frame, less the frame, while four
+// downloads of the same file ran at once.
+double longestStallOfFour(const std::string& url, const fs::path& out) {
+    std::vector<std::shared_ptr<Done>> done;
+    for (int i = 0; i < 4; ++i)
+        startDownload(url, out / ("t" + std::to_string(i)), out / ("d" + std::to_string(i)),
+                      done.emplace_back(std::make_shared<Done>()));
+    auto last = bench::Clock::now();
+    double longest = 0;
+    auto timer = core::RunLoop::main().scheduleTimer(kFrameSeconds, true, [&](core::Timer&) {
+        const auto now = bench::Clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - last).count() - kFrameSeconds);
+        last = now;
+    });
+    core::RunLoop::main().runUntil([&] {
+        for (const auto& one : done)
+            if (!one->ended) return false;
+        return true;
+    }, 600);
+    timer->invalidate();
+    for (int i = 0; i < 4; ++i) {
+        std::error_code ignored;
+        if (done[i]->failed || fs::file_size(out / ("d" + std::to_string(i)), ignored) != kParallelFileBytes) {
+            std::fprintf(stderr, "a parallel download failed\n");
+            std::exit(2);
+        }
+        fs::remove(out / ("d" + std::to_string(i)), ignored);
+    }
+    return std::max(longest, 0.0);
+}
+
+double clientDownload(const std::string& url, const fs::path& temporary, const fs::path& destination) {
+    auto done = std::make_shared<Done>();
+    const auto start = bench::Clock::now();
+    auto request = startDownload(url, temporary, destination, done);
     core::RunLoop::main().runUntil([&] { return done->ended; }, 600);
     const double seconds = bench::secondsSince(start);
     if (done->failed || fs::file_size(destination) != kFileBytes) {
@@ -120,6 +162,7 @@ int main() {
     fs::create_directories(media);
     fs::create_directories(out);
     writeSource(media / "big.bin", kFileBytes);
+    writeSource(media / "quarter.bin", kParallelFileBytes);
     {
         // The first half, as an interrupted download leaves it.
         std::ifstream in(media / "big.bin", std::ios::binary);
@@ -184,6 +227,9 @@ int main() {
                             clean();
                             return seconds;
                         }});
+        bench::compare("download.four_at_once_main_thread_stall", 1.0, 3,
+                       {"longest stall", [&] { return longestStallOfFour(nginx.url("/quarter.bin"), out); }},
+                       bench::Budget{"a frame", kFrameSeconds});
         exitCode = bench::exitStatus();
     }
     std::error_code ignored;

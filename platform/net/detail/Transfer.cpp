@@ -55,8 +55,9 @@ std::optional<HttpError> checkAddress(const std::string& url, std::string& norma
     return std::nullopt;
 }
 
-// Bytes asked of the socket at a time for a download: fewer, larger reads for a file of any size.
-constexpr long kDownloadBufferBytes = 1 << 20;
+// Bytes asked of the socket at a time for a download: large reads, yet small enough that what was read is still
+// in the cache when it is copied out for the writer.
+constexpr long kDownloadBufferBytes = 256 << 10;
 
 std::optional<std::int64_t> parseNumber(std::string_view text) {
     text = trimmed(text);

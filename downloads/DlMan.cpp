@@ -1,19 +1,33 @@
 #include "downloads/DlMan.h"
 
+#include "downloads/ArchiveUnzip.h"
 #include "downloads/BackupExclusion.h"
 #include "downloads/DownloadsCell.h"
 #include "downloads/DownloadsFolder.h"
+#include "downloads/FilePlayback.h"
+#include "downloads/FileViewController.h"
 #include "downloads/FolderListing.h"
 #include "downloads/FolderNavigation.h"
+#include "downloads/FolderRename.h"
+#include "downloads/HVColoredProgressView.h"
 #include "downloads/KYPhoto.h"
 #include "downloads/KYPhotoBrowser.h"
 #include "downloads/QXTableViewCell.h"
+#include "downloads/RenameAlert.h"
+#include "downloads/TransferRules.h"
+#include "downloads/TransferStart.h"
 #include "platform/core/FileManager.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/Url.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/kit/LoginSheet.h"
 #include "platform/media/DocumentInteractionController.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/UrlResponse.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -26,6 +40,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextAttributes.h"
+#include "platform/ui/TextField.h"
 #include "shell/BarShadowStrip.h"
 #include "shell/ScreenTitle.h"
 
@@ -51,7 +66,10 @@ const net::HttpError& DlMan::timeOutError() {
 DlMan::DlMan() : ui::TableViewController(ui::TableViewStyle::Plain) {}
 
 void DlMan::init() {
+    playback_ = std::make_shared<FilePlayback>();
     preparedTimeOutError = net::HttpError::timedOut();
+    // Its downloads ask the user for credentials through the client's own sheet.
+    kit::LoginSheet::install();
 
     const auto& edit = editButtonItem();
     edit->setBackgroundImage(ui::Image::named("button.png"), ui::ControlState::Normal);
@@ -111,9 +129,59 @@ std::optional<ListingEntry> DlMan::selectedEntry() {
 }
 
 // Filled in with the download manager's transfers.
-void DlMan::addDownload(const std::string&, const std::string&) {}
-void DlMan::retryDownloadAtIndex(std::size_t) {}
-void DlMan::deleteDownloadAtIndex(std::size_t) {}
+void DlMan::addDownload(const std::string& url, const std::string&) {
+    // Nothing shows before the answer; an address that gets none leaves no trace.
+    net::UrlRequest request;
+    request.url = url;
+    request.timeoutInterval = TransferStart::kTimeOutSeconds;
+    net::UrlConnection::connectionWithRequest(request, std::static_pointer_cast<DlMan>(shared_from_this()));
+}
+
+void DlMan::didReceiveResponse(net::UrlConnection& connection, const net::UrlResponse& response) {
+    connection.cancel();
+    const auto plan = TransferStart::plan(response, saveTo_, core::Sandbox::tmp().string(), contentArray_);
+    contentArray_.push_back(
+        TransferStart::start(response, plan, std::static_pointer_cast<DlMan>(shared_from_this())));
+    if (auto table = tableView()) table->reloadData();
+}
+
+void DlMan::requestFinished(net::HttpRequest& request) {
+    const std::string& destination = request.downloadDestinationPath();
+    const auto length = request.responseHeaders().find("Content-Length");
+    if (TransferRules::isShort(length ? std::optional<std::string_view>(*length) : std::nullopt,
+                               core::FileManager::fileSize(destination)))
+        request.failWithError(timeOutError());  // the row reads failed before the listing is rebuilt
+    addSkipBackupAttributeToItemAtURL(core::Url::fileUrl(destination));
+    reloadMyData();
+}
+
+void DlMan::requestFailed(net::HttpRequest& request) {
+    if (!request.isCancelled()) {
+        for (const TransferRecord& record : contentArray_)
+            if (record.request.get() == &request) record.progress->setName("Download Failed Click to Retry");
+    }
+    reloadMyData();
+}
+
+void DlMan::retryDownloadAtIndex(std::size_t row) {
+    if (row >= contentArray_.size()) return;
+    const auto request = contentArray_[row].request;
+    if (!request->error()) return;  // waiting, running or finished
+    const std::string address = request->url();
+    request->cancel();
+    contentArray_.erase(contentArray_.begin() + std::ptrdiff_t(row));
+    if (auto table = tableView()) table->reloadData();
+    addDownload(address, "Retry");
+}
+
+void DlMan::deleteDownloadAtIndex(std::size_t row) {
+    if (row >= contentArray_.size()) return;
+    const auto request = contentArray_[row].request;
+    request->cancel();
+    request->removeTemporaryDownloadFile();
+    contentArray_.erase(contentArray_.begin() + std::ptrdiff_t(row));
+    if (auto table = tableView()) table->reloadData();
+}
 
 // Filled in with the sharing server.
 void DlMan::startStopServer(bool) {}
@@ -222,11 +290,59 @@ void DlMan::showDocumentPreview(const std::string& path) {
     preview->presentPreviewAnimated(true);
 }
 
-// Filled in with the file-name screen, which the detail button pushes for the row's entry.
-void DlMan::accessoryButtonTappedForRowWithIndexPath(ui::TableView&, ui::IndexPath) {}
+void DlMan::accessoryButtonTappedForRowWithIndexPath(ui::TableView&, ui::IndexPath indexPath) {
+    if (indexPath.section != kListingSection || indexPath.row < 0 || std::size_t(indexPath.row) >= allFiles_.size()) return;
+    if (auto navigation = navigationController()) {
+        navigation->pushViewController(
+            FileViewController::create(ui::TableViewStyle::Grouped, allFiles_[std::size_t(indexPath.row)].file), true);
+    }
+}
 
-// Filled in with the file actions: Unzip; Play on iPhone, Save to Photo Library and Rename.
-void DlMan::clickedButtonAtIndex(ui::ActionSheet&, int) {}
+std::optional<std::string> DlMan::actionPath() {
+    auto entry = selectedEntry();
+    if (!entry) return std::nullopt;
+    return core::Url::appendingPathComponent(saveTo_, entry->file);
+}
+
+void DlMan::clickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
+    auto self = std::static_pointer_cast<DlMan>(shared_from_this());
+    const auto path = actionPath();
+    if (!path) return;
+    const std::string title = sheet.buttonTitleAtIndex(buttonIndex);
+    if (title == "Unzip") {
+        if (ArchiveUnzip::unzipFileAtPath(*path, saveTo_)) reloadMyData();
+    } else if (title == "Play on iPhone") {
+        if (RowTap::isDocumentName(*path)) showDocumentPreview(*path);
+        else playback_->play(*this, *path);
+    } else if (title == "Rename") {
+        myTextField_ = RenameAlert::show(std::weak_ptr<ui::AlertViewDelegate>(self)).textField;
+    } else if (title == "Save to Photo Library") {
+        media::PhotoLibrary::saveVideoAtPathToSavedPhotosAlbum(*path, self, &DlMan::didFinishSavingWithError, nullptr);
+    }
+}
+
+void DlMan::clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    auto keepAlive = shared_from_this();
+    const auto path = actionPath();
+    const std::string text = myTextField_ ? myTextField_->text() : std::string();
+    if (!path || !RenameAlert::asksToSave(alert, buttonIndex)) return;
+    // A failed move (an empty text, a name that exists, a file gone) changes nothing.
+    FolderRename::move(saveTo_, core::Url::lastPathComponent(*path), text);
+    reloadMyData();
+}
+
+void DlMan::valueChanged(ui::Slider& slider) { playback_->valueChanged(slider); }
+
+void DlMan::moviePlayBackStateDidChange(const core::Notification& notification) {
+    playback_->moviePlayBackStateDidChange(notification);
+}
+
+// Whether the save worked or not, nothing is shown.
+void DlMan::didFinishSavingWithError(const std::string&, const std::optional<std::string>&, void*) {}
+
+const std::shared_ptr<media::MoviePlayerViewController>& DlMan::theMovieView() const { return playback_->theMovieView(); }
+
+const std::shared_ptr<ui::Slider>& DlMan::mySlider() const { return playback_->mySlider(); }
 
 std::shared_ptr<ui::ViewController> DlMan::viewControllerForPreview(media::DocumentInteractionController&) {
     return shared_from_this();

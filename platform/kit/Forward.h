@@ -6,5 +6,7 @@ class PageFetcher;
 class PageFetcherDelegate;
 class PullToRefreshHeader;
 class PullToRefreshHeaderDelegate;
+class TextFieldCell;
+class LoginSheet;
 
 }  // namespace kit

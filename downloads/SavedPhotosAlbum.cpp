@@ -1,7 +1,7 @@
 #include "downloads/SavedPhotosAlbum.h"
 
 #include "platform/core/Background.h"
-#include "platform/core/Sandbox.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Image.h"
 
 #include <cairo.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-// The album is a folder of the home: one PNG per saved image, numbered from 1, never replacing one.
+// One PNG per saved image, numbered from 1, never replacing one.
 std::optional<std::string> saveInto(const std::filesystem::path& album, const ui::Image& image) {
     std::error_code error;
     std::filesystem::create_directories(album, error);
@@ -38,7 +38,7 @@ std::optional<std::string> saveInto(const std::filesystem::path& album, const ui
 
 void writeImageToSavedPhotosAlbum(std::shared_ptr<const ui::Image> image,
                                   std::function<void(const std::optional<std::string>& error)> completion) {
-    const auto album = core::Sandbox::home() / "Media" / "DCIM";
+    const auto album = media::PhotoLibrary::savedPhotosAlbum();
     core::Background::run(
         [image = std::move(image), album]() -> std::optional<std::string> {
             if (!image || !image->cairoSurface()) return std::string("No image");

@@ -42,6 +42,8 @@ class TableViewCell;
 class TableViewDataSource;
 class TableViewDelegate;
 class TableViewController;
+class SearchBar;
+class SearchBarDelegate;
 class ActionSheet;
 class ActionSheetDelegate;
 enum class ControlState : unsigned;

@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kTitle = "Favorites";
 
 // The favourites as the store holds them now.
-core::Array favObjects() { return VQFavorites::sharedInstance()->favObjects(); }
+const VQFavorites& store() { return *VQFavorites::sharedInstance(); }
 
 }  // namespace
 
@@ -115,25 +115,22 @@ void VQFavViewController::viewDidLoad() {
     }
 }
 
-long VQFavViewController::numberOfViewsInCollectionView(JXCollectionView&) { return long(favObjects().size()); }
+long VQFavViewController::numberOfViewsInCollectionView(JXCollectionView&) { return long(store().favCount()); }
 
 std::shared_ptr<JXCollectionViewCell> VQFavViewController::viewAtIndex(JXCollectionView& grid, long index) {
-    const core::Array items = favObjects();
-    if (index < 0 || index >= long(items.size())) return nullptr;
-    return JXViewController::tileForItem(grid, items[std::size_t(index)]);
+    if (index < 0 || index >= long(store().favCount())) return nullptr;
+    return JXViewController::tileForItem(grid, store().favObjectAt(std::size_t(index)));
 }
 
 float VQFavViewController::heightForViewAtIndex(long index) {
-    const core::Array items = favObjects();
-    if (index < 0 || index >= long(items.size()) || !collectionView_) return 0;
-    return JXBroView::heightForViewWithObject(items[std::size_t(index)], collectionView_->colWidth());
+    if (index < 0 || index >= long(store().favCount()) || !collectionView_) return 0;
+    return JXBroView::heightForViewWithObject(store().favObjectAt(std::size_t(index)), collectionView_->colWidth());
 }
 
 void VQFavViewController::didSelectView(JXCollectionView&, JXCollectionViewCell& view, long) {
     const auto key = VQFavorites::keyForIdentifier(view.object()["VID"]);
     if (!key) return;
-    const auto& favorites = VQFavorites::sharedInstance()->favorites();
-    const core::Value& item = favorites[*key];
+    const core::Value& item = store().favorites()[*key];
     if (!item.isDictionary()) return;  // un-starred since the grid was laid out
     const auto navigation = navigationController();
     if (!navigation) return;

@@ -124,6 +124,8 @@ protected:
 };
 
 TEST_F(ExploreScreenTest, TheCategoriesComeSortedIntoRowsUnderTheSearchBar) {
+    // The loader outlives the cases: loads that earlier cases left behind count too.
+    const std::size_t loadsBefore = kit::ImageLoader::shared().loadsInFlight();
     showExplore();
     EXPECT_EQ(explore->title(), "Explore");
     EXPECT_EQ(titlesOf(explore->categoreis()),
@@ -156,7 +158,7 @@ TEST_F(ExploreScreenTest, TheCategoriesComeSortedIntoRowsUnderTheSearchBar) {
     EXPECT_EQ(title->text(), "Explore");
 
     // Thumbnails load into the rows; the one that fails keeps the placeholder.
-    ASSERT_TRUE(loop.runUntil([&] { return kit::ImageLoader::shared().loadsInFlight() == 0; }, kBound));
+    ASSERT_TRUE(loop.runUntil([&] { return kit::ImageLoader::shared().loadsInFlight() <= loadsBefore; }, kBound));
     const auto placeholder = ui::Image::named(VQExploreViewController::kPlaceholderImage);
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(table().cellForRowAtIndexPath({0, 3})->textLabel()->text(), "Coming Soon");

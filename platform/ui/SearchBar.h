@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -12,14 +13,13 @@ namespace ui {
 
 class Button;
 class ImageView;
-class Label;
 class SearchBarDelegate;
+class TextField;
 
-// A bar holding one line of search text in a rounded field, with an optional Cancel button at its right.
-// A tap on the field makes the bar the window's first responder, so that typing goes to it: text is
-// added, Backspace deletes the last character, and Return is the Search key (it adds nothing). Its
-// subviews, back to front: the background view, the field, the Cancel button; all three exist from the
-// start, the button hidden until it is shown.
+// A bar holding one line of search text in a rounded text field, with an optional Cancel button at its
+// right. A tap on the field makes the field the window's first responder, so that typing goes to it, and
+// the Return key is the Search key. Its subviews, back to front: the background view, the field, the
+// Cancel button; all three exist from the start, the button hidden until it is shown.
 class SearchBar : public View {
 public:
     enum class AutocorrectionType { Default, No, Yes };
@@ -43,11 +43,11 @@ public:
     std::shared_ptr<SearchBarDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<SearchBarDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const;
     // Tells the delegate nothing.
     void setText(std::string text);
     // Shown in grey while the text is empty.
-    const std::string& placeholder() const { return placeholder_; }
+    const std::string& placeholder() const;
     void setPlaceholder(std::string placeholder);
 
     // Fills the background view's background (under any image it is given).
@@ -64,21 +64,15 @@ public:
     const std::shared_ptr<Button>& cancelButton() const { return cancelButton_; }
     // Behind the field, over the whole bar (the "_background" of the bar).
     const std::shared_ptr<ImageView>& backgroundView() const { return backgroundView_; }
-    // The rounded field and the label in it that shows the text or the placeholder.
-    const std::shared_ptr<View>& searchField() const { return field_; }
-    const std::shared_ptr<Label>& textLabel() const { return textLabel_; }
+    // The field the text is typed into.
+    const std::shared_ptr<TextField>& searchField() const { return field_; }
 
-    // --- editing
-    // Only in a window. Tells the delegate when editing begins.
+    // --- editing: the field's, the delegate told of its beginning and end
     bool becomeFirstResponder();
     bool resignFirstResponder();
     bool isFirstResponder() const;
-    // Gives up the first responder; the force is for views that could refuse, which this one never does.
+    // Lets the keyboard go; the force is for views that could refuse, which this one never does.
     bool endEditing(bool force);
-
-    void insertText(std::string_view text) override;
-    void deleteBackward() override;
-    void touchesEnded(const TouchSet& touches) override;
 
 protected:
     void layoutSubviews() override;
@@ -87,23 +81,19 @@ private:
     void build();
     Rect fieldFrame(bool withCancelButton) const;
     Rect cancelButtonFrame() const;
-    void showText();
+    // From the field's and the button's actions.
+    void fieldEvent(ControlEvent event);
     void cancelTapped();
-    void textChanged();
 
     std::weak_ptr<SearchBarDelegate> delegate_;
-    std::string text_;
-    std::string placeholder_;
     Color tintColor_;
     AutocorrectionType autocorrectionType_ = AutocorrectionType::Default;
     bool showsCancelButton_ = false;
     std::shared_ptr<ImageView> backgroundView_;
-    std::shared_ptr<View> field_;
-    std::shared_ptr<Label> textLabel_;
-    std::shared_ptr<View> caret_;
+    std::shared_ptr<TextField> field_;
     std::shared_ptr<Button> cancelButton_;
-    // The button's target: the button holds its targets weakly, and the constructor has no shared_ptr
-    // to the bar yet. It lives exactly as long as the bar.
+    // The field's and the button's target: controls hold their targets weakly. It lives exactly as long
+    // as the bar.
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 

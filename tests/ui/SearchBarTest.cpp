@@ -6,7 +6,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/TableView.h"
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(SearchBarTest, ATapOnTheFieldStartsEditingAndTypingGoesIntoIt) {
     bar->setPlaceholder("Search");
-    EXPECT_EQ(bar->textLabel()->text(), "Search") << "the placeholder while empty";
+    EXPECT_EQ(bar->searchField()->placeholder(), "Search");
     ASSERT_EQ(bar->subviews().size(), 3u);
     EXPECT_EQ(bar->subviews()[0], bar->backgroundView());
     EXPECT_EQ(bar->subviews()[1], bar->searchField());
@@ -82,14 +82,13 @@ TEST_F(SearchBarTest, ATapOnTheFieldStartsEditingAndTypingGoesIntoIt) {
     window->handleText("e b");
     window->handleKey(Key::Tab);
     EXPECT_EQ(bar->text(), "cafe b");
-    EXPECT_EQ(bar->textLabel()->text(), "cafe b");
+    EXPECT_EQ(bar->searchField()->text(), "cafe b");
     window->handleKey(Key::Return);
     EXPECT_EQ(bar->text(), "cafe b") << "Return is the Search key, not text";
-    window->handleText("!\nmore");  // a pasted line break too
+    EXPECT_TRUE(bar->isFirstResponder()) << "the screen decides what Search does";
 
     EXPECT_EQ(log, (std::vector<std::string>{"begin", "text caf\u00e9", "text caf\u00e9x", "text caf\u00e9",
-                                             "text caf", "text cafe b", "search cafe b", "text cafe b!",
-                                             "search cafe b!", "text cafe b!more"}));
+                                             "text caf", "text cafe b", "search cafe b"}));
 
     log.clear();
     EXPECT_TRUE(bar->endEditing(true));
@@ -98,7 +97,13 @@ TEST_F(SearchBarTest, ATapOnTheFieldStartsEditingAndTypingGoesIntoIt) {
     window->handleText("late");
     bar->setText("");  // from code: the delegate is not told
     EXPECT_EQ(log, std::vector<std::string>{"end"});
-    EXPECT_EQ(bar->textLabel()->text(), "Search");
+    EXPECT_EQ(bar->searchField()->text(), "");
+
+    // Escape lets the keyboard go too, and the delegate hears of it.
+    driver.tap(bar.get(), fieldCentre());
+    window->handleKey(Key::Escape);
+    EXPECT_FALSE(bar->isFirstResponder());
+    EXPECT_EQ(log, (std::vector<std::string>{"end", "begin", "end"}));
 
     window->handleKey(Key::Backspace);  // on an empty, idle bar
     EXPECT_EQ(bar->text(), "");

@@ -5,6 +5,7 @@
 
 #include "catalogue/VQCatViewController.h"
 #include "catalogue/VQExploreViewController.h"
+#include "platform/core/Device.h"
 #include "platform/core/Json.h"
 #include "platform/kit/ImageLoader.h"
 #include "platform/ui/Button.h"
@@ -180,6 +181,14 @@ TEST_F(ExploreScreenTest, ARowOpensItsCategoryOnlyWithCat) {
     EXPECT_EQ(feed->nibName(), kPhoneFile);
     EXPECT_TRUE(serverSaw("/scripts/jsonNew.php?q=paged&genre=1&page=1&pageSize=35"));
     EXPECT_EQ(table().indexPathForSelectedRow(), (ui::IndexPath{0, 0})) << "the selection stays";
+
+    // Anything but a phone opens the tablet's interface file.
+    exploreNav->popViewControllerAnimated(false);
+    settle();
+    core::Device::current().setIdiom(core::Device::Idiom::Pad);
+    tapRow(1);
+    ASSERT_TRUE(pushedFeed());
+    EXPECT_EQ(pushedFeed()->nibName(), "JXViewController_iPad");
 }
 
 TEST_F(ExploreScreenTest, AFailedOrEmptyListLeavesTheTableEmpty) {

@@ -78,7 +78,7 @@ protected:
     // The address of the video page on top of the favourites tab, or none.
     std::string openedPage() {
         auto viewer = std::dynamic_pointer_cast<siteView>(favNav->topViewController());
-        return viewer ? viewer->url() : std::string();
+        return viewer ? viewer->theNewSiteURL() : std::string();
     }
     void star(JXBroView& tile) { tile.favImage()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside); }
 };

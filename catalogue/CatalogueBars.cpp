@@ -2,10 +2,6 @@
 
 #include "shell/Flags.h"
 #include "shell/UITabBarControllerHidable.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
@@ -38,16 +34,4 @@ void CatalogueBars::show(ui::ViewController& screen, bool force) {
     setTabBarHidden(screen.tabBarController(), false, true);
     if (auto navigation = screen.navigationController()) navigation->setNavigationBarHidden(false, true);
     ui::View::commitAnimations();
-}
-
-std::shared_ptr<ui::Label> CatalogueBars::titleLabel(const std::shared_ptr<ui::NavigationController>& navigation,
-                                                     std::string text) {
-    const ui::Size barSize = navigation ? navigation->navigationBar()->frame().size : ui::Size{};
-    auto label = ui::Label::create(ui::Rect(0, 0, std::trunc(barSize.width), std::trunc(barSize.height)));
-    label->setBackgroundColor(ui::Color::clear());
-    label->setTextColor(ui::Color::blackColor());
-    label->setText(std::move(text));
-    label->setFont(ui::Font::named("HelveticaNeue", 26));
-    label->setTextAlignment(ui::TextAlignment::Center);
-    return label;
 }

@@ -2,12 +2,9 @@
 
 #include "platform/ui/Forward.h"
 
-#include <memory>
-#include <string>
-
-// What the feed, category, search, Explore and favourites screens share of their bars: the title label,
-// and the tab bar and navigation bar that hide together while the content is scrolled up and come back
-// when it is scrolled down, the state kept in barsHidden.
+// What the feed, category, search, Explore and favourites screens share of their bars: the tab bar and the
+// navigation bar hide together while the content is scrolled up and come back when it is scrolled down, the
+// state kept in barsHidden.
 class CatalogueBars {
 public:
     // Shorter steps between two scroll events leave the bars as they are.
@@ -25,9 +22,4 @@ public:
     // already says so, unless `force`: then showing asks both bars to show even when they are.
     static void hide(ui::ViewController& screen);
     static void show(ui::ViewController& screen, bool force = false);
-
-    // "HelveticaNeue" 26, black on clear, centred, as large as the navigation bar in whole points (zero
-    // without one).
-    static std::shared_ptr<ui::Label> titleLabel(const std::shared_ptr<ui::NavigationController>& navigation,
-                                                 std::string text);
 };

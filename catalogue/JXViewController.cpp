@@ -1,6 +1,7 @@
 #include "catalogue/JXViewController.h"
 
 #include "shell/BarShadowStrip.h"
+#include "shell/ScreenTitle.h"
 #include "shell/Flags.h"
 #include "shell/CatalogueAddresses.h"
 #include "shell/UITabBarControllerHidable.h"
@@ -138,7 +139,7 @@ void JXViewController::viewDidLoad() {
 
     const std::shared_ptr<ui::NavigationBar> bar = navigation ? navigation->navigationBar() : nullptr;
     const ui::Size barSize = bar ? bar->frame().size : ui::Size{};
-    navigationItem()->setTitleView(CatalogueBars::titleLabel(navigation, "\t\t\t\t\t\t\t" + title()));
+    navigationItem()->setTitleView(ScreenTitle::label("\t\t\t\t\t\t\t" + title(), barSize));
 
     vqPaginator_->setDelegate(weakSelf<kit::PageFetcherDelegate>());
     vqPaginator_->fetchFirstPage();

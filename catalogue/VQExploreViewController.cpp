@@ -2,6 +2,7 @@
 
 #include "shell/BarShadowStrip.h"
 #include "shell/CatalogueAddresses.h"
+#include "shell/ScreenTitle.h"
 #include "catalogue/CatalogueBars.h"
 #include "catalogue/VQCatViewController.h"
 #include "platform/core/Device.h"
@@ -77,7 +78,8 @@ void VQExploreViewController::viewDidLoad() {
     requestCategories();
 
     const auto navigation = navigationController();
-    navigationItem()->setTitleView(CatalogueBars::titleLabel(navigation, kTitle));
+    navigationItem()->setTitleView(
+        ScreenTitle::label(kTitle, navigation ? navigation->navigationBar()->frame().size : ui::Size{}));
     if (navigation) {
         const auto& bar = navigation->navigationBar();
         const auto& background = bar->backgroundView();

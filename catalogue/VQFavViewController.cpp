@@ -3,6 +3,7 @@
 #include "shell/BarShadowStrip.h"
 #include "shell/CatalogueAddresses.h"
 #include "shell/Flags.h"
+#include "shell/ScreenTitle.h"
 #include "shell/UITabBarControllerHidable.h"
 #include "catalogue/CatalogueBars.h"
 #include "catalogue/JXBroView.h"
@@ -106,7 +107,8 @@ void VQFavViewController::viewDidLoad() {
     if (navigation)
         setContentViewFrameTaller(tabBarController(), navigation->view()->bounds(), JXViewController::kTabBarRoom);
 
-    navigationItem()->setTitleView(CatalogueBars::titleLabel(navigation, kTitle));
+    navigationItem()->setTitleView(
+        ScreenTitle::label(kTitle, navigation ? navigation->navigationBar()->frame().size : ui::Size{}));
     if (navigation) {
         const auto& bar = navigation->navigationBar();
         const auto& background = bar->backgroundView();

@@ -48,8 +48,11 @@ private:
     void takeRequest();
     void readBody();
     void onBody(boost::beast::error_code error);
+    void afterPiece();
+    void nextPiece();
     void respond();
     void answerError(unsigned status, std::string_view reason);
+    void refuseMethod();
     void deliver(std::optional<Response> response, bool keepAlive);
     void awaitGate();
     void leaveGate();

@@ -186,7 +186,7 @@ void Connection::onBody(beast::error_code error) {
 // The handler holds `go`, and with it this connection, until it lets the body go on.
 void Connection::afterPiece() {
     stream_.expires_never();
-    auto go = [self = shared_from_this()] {
+    auto go = [self = shared_from_this()]() mutable {  // lets go of the connection once called
         auto executor = self->stream_.get_executor();
         asio::post(executor, [self = std::move(self)] {
             if (!self->closed_) self->nextPiece();

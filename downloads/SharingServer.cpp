@@ -23,8 +23,9 @@ std::string sharingAddress(const core::Dictionary& table) {
 
 }  // namespace
 
-SharingServer::SharingServer(const std::filesystem::path& documentsFolder)
-    : httpServer_(std::make_unique<server::HTTPServer>()) {
+SharingServer::SharingServer(const std::filesystem::path& documentsFolder, Endpoint endpoint)
+    : endpoint_(std::move(endpoint)), httpServer_(std::make_unique<server::HTTPServer>()) {
+    httpServer_->setInterface(endpoint_.interface);
     httpServer_->setType("_http._tcp.");
     httpServer_->setConnectionClass<MyHTTPConnection>();
     httpServer_->setDocumentRoot(documentsFolder);
@@ -32,6 +33,9 @@ SharingServer::SharingServer(const std::filesystem::path& documentsFolder)
         this, std::string(localhostAddresses::kNotification),
         [this](const core::Notification& notification) { displayInfoUpdate(notification); });
 }
+
+SharingServer::SharingServer(const std::filesystem::path& documentsFolder)
+    : SharingServer(documentsFolder, Endpoint{}) {}
 
 SharingServer::~SharingServer() { core::NotificationCenter::defaultCenter().removeObserver(this); }
 
@@ -44,7 +48,7 @@ void SharingServer::startStopServer(bool on) {
         return;
     }
     if (httpServer_->publishedName()) return;
-    httpServer_->setPort(kPort);
+    httpServer_->setPort(endpoint_.port);
     httpServer_->start();
     localhostAddresses::listInBackground();
 }

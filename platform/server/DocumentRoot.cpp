@@ -31,7 +31,7 @@ fs::path normal(const fs::path& path) {
 
 }  // namespace
 
-DocumentRoot::DocumentRoot(fs::path folder) : folder_(normal(fs::absolute(folder))) {}
+DocumentRoot::DocumentRoot(fs::path folder) : folder_(folder.empty() ? folder : normal(fs::absolute(folder))) {}
 
 std::optional<std::string> DocumentRoot::decodedPath(std::string_view target) {
     const std::string decoded = core::Url::percentDecode(target.substr(0, target.find('?')));
@@ -52,6 +52,7 @@ std::optional<fs::path> DocumentRoot::filePathFor(std::string_view target) const
 }
 
 bool DocumentRoot::contains(const fs::path& candidate) const {
+    if (folder_.empty()) return false;  // no folder is published
     const fs::path lexical = normal(candidate);
     if (!isWithin(lexical, folder_)) return false;
     // Links inside the folder may point anywhere: what counts is where the path really leads.

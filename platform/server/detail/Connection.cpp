@@ -14,6 +14,7 @@
 #include <boost/beast/http/read.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -34,6 +35,18 @@ bool isGoneOrQuiet(beast::error_code error) {
     return error == http::error::end_of_stream || error == http::error::partial_message ||
            error == beast::error::timeout || error == asio::error::operation_aborted || error == asio::error::eof ||
            error == asio::error::connection_reset;
+}
+
+// A well-formed request line of another version ("GET / HTTP/2.0"), which the parser turns down as it
+// knows only 1.x: it is answered 505, where anything malformed gets 400.
+bool namesAnotherVersion(const beast::flat_buffer& buffer) {
+    const std::string_view input(static_cast<const char*>(buffer.data().data()), buffer.size());
+    const std::string_view line = input.substr(0, input.find("\r\n"));
+    const std::size_t first = line.find(' '), last = line.rfind(' ');
+    if (first == std::string_view::npos || first == last || line.find(' ', first + 1) != last) return false;
+    const std::string_view version = line.substr(last + 1);
+    return version.size() == 8 && version.starts_with("HTTP/") && std::isdigit(static_cast<unsigned char>(version[5])) &&
+           version[6] == '.' && std::isdigit(static_cast<unsigned char>(version[7]));
 }
 
 }  // namespace
@@ -119,6 +132,8 @@ void Connection::onHeader(beast::error_code error) {
     if (error == http::error::header_limit || error == http::error::buffer_overflow)
         return answerError(431, "Request Header Fields Too Large");
     if (isGoneOrQuiet(error)) return close();
+    if (error == http::error::bad_version && options_->onlyHttp11 && namesAnotherVersion(buffer_))
+        return answerError(505, "HTTP Version Not Supported");
     if (error) return answerError(400, "Bad Request");
     takeRequest();
 

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/JXAppDelegate.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/MoviePlayerController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDisplay.h"
 #include "platform/ui/ScriptPlayer.h"
@@ -26,6 +27,7 @@ int runTovix(const CommandLine& commandLine, std::optional<ui::Script> script) {
     std::shared_ptr<ui::Window> window = delegate->window();
 
     if (commandLine.screenshot) {
+        media::MoviePlayerController::setOutputs(media::MoviePlayerController::Outputs::Picture);
         const bool written = ui::runHeadless(window, commandLine.at, *commandLine.screenshot);
         if (!written) std::fprintf(stderr, "tovix: cannot write %s\n", commandLine.screenshot->c_str());
         application->terminate();
@@ -37,6 +39,7 @@ int runTovix(const CommandLine& commandLine, std::optional<ui::Script> script) {
         std::string why;
         display = ui::SdlDisplay::open(window, &why);
         if (display) {
+            media::MoviePlayerController::setOutputs(media::MoviePlayerController::Outputs::PictureAndSound);
             display->setCloseHandler([application] { application->terminate(); });
         } else {
             std::fprintf(stderr, "tovix: %s; running without a window\n", why.c_str());

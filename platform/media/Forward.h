@@ -9,5 +9,10 @@ class PdfDocument;
 class PdfPagesView;
 class EpubBook;
 class PrivateFolder;
+class AudioSession;
+class MoviePlayerController;
+class MoviePlayerViewController;
+class MoviePlayerView;
+class MovieControlsOverlay;
 
 }  // namespace media

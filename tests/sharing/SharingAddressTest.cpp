@@ -1,6 +1,7 @@
 // The switch of the sharing server and the address it leaves in the user defaults under "server_add".
 #include "tests/sharing/SharingFixture.h"
 
+#include "downloads/DlMan.h"
 #include "downloads/localhostAddresses.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -103,6 +104,18 @@ TEST(SharingAddressTest, APortTakenLeavesTheServerStoppedAndStillWritesTheAddres
     EXPECT_FALSE(sharing.httpServer().publishedName());
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return serverAdd().has_value(); }, 10.0));
     EXPECT_TRUE(serverAdd()->ends_with(":" + std::to_string(holder.port()))) << *serverAdd();
+}
+
+// With sharing off (no "server_toggle"), the downloads screen's set-up stops the server at once, which
+// only writes "Server Off"; the server it made publishes the downloads folder as chosen then.
+TEST(SharingAddressTest, TheDownloadsScreenSetsTheServerUpAndWithSharingOffWritesServerOff) {
+    const auto& screen = DlMan::sharedInstance();
+    EXPECT_FALSE(screen->httpServer().isRunning());
+    EXPECT_EQ(screen->httpServer().type(), "_http._tcp.");
+    EXPECT_EQ(screen->httpServer().documentRoot(), fs::path(screen->saveTo()));
+    EXPECT_EQ(serverAdd(), "Server Off");
+    core::UserDefaults::reloadStandard();
+    EXPECT_EQ(serverAdd(), "Server Off");
 }
 
 TEST_F(SharingTest, StoppingDropsEveryConnection) {

@@ -6,6 +6,16 @@
 
 namespace net {
 
+UrlResponse UrlResponse::withUrl(std::string url, std::string mimeType, std::int64_t expectedContentLength,
+                                 std::optional<std::string> textEncodingName) {
+    UrlResponse response;
+    response.url = std::move(url);
+    response.mimeType = std::move(mimeType);
+    if (expectedContentLength >= 0) response.headers.add("Content-Length", std::to_string(expectedContentLength));
+    response.textEncodingName = std::move(textEncodingName);
+    return response;
+}
+
 std::int64_t UrlResponse::expectedContentLength() const {
     const std::string text = headers.value("Content-Length");
     std::int64_t length = -1;

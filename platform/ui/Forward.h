@@ -33,6 +33,7 @@ class TapGestureRecognizer;
 class SwipeGestureRecognizer;
 class PanGestureRecognizer;
 class Control;
+class SegmentedControl;
 class ImageView;
 class Label;
 class Button;

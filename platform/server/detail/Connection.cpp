@@ -139,7 +139,7 @@ void Connection::onHeader(beast::error_code error) {
 
     if (options_->onlyHttp11 && request_.version != 11) return answerError(505, "HTTP Version Not Supported");
     if (request_.version >= 11 && !request_.header("Host")) return answerError(400, "Missing Host");
-    if (options_->postNeedsContentLength && request_.method == "POST" && !parser_->content_length())
+    if (options_->postNeedsContentLength && request_.method == "POST" && !request_.header("Content-Length"))
         return answerError(400, "Length Required");
     if (parser_->chunked()) return answerError(411, "Length Required");
     bool supported = false;

@@ -3,6 +3,9 @@
 namespace net {
 
 struct HttpError;
+struct HttpCredentials;
+struct AuthenticationChallenge;
+class HttpAuthentication;
 class HttpHeaders;
 class HttpClient;
 class HttpRequest;
@@ -16,6 +19,8 @@ struct UrlResponse;
 class UrlLoader;
 
 class Fetch;
+class JsonRequestOperation;
+struct JsonRequestFailure;
 struct FetchOptions;
 struct FetchResult;
 

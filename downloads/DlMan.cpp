@@ -14,6 +14,7 @@
 #include "downloads/KYPhotoBrowser.h"
 #include "downloads/QXTableViewCell.h"
 #include "downloads/RenameAlert.h"
+#include "downloads/SharingServer.h"
 #include "downloads/TransferRules.h"
 #include "downloads/TransferStart.h"
 #include "platform/core/FileManager.h"
@@ -65,6 +66,8 @@ const net::HttpError& DlMan::timeOutError() {
 
 DlMan::DlMan() : ui::TableViewController(ui::TableViewStyle::Plain) {}
 
+DlMan::~DlMan() = default;
+
 void DlMan::init() {
     playback_ = std::make_shared<FilePlayback>();
     preparedTimeOutError = net::HttpError::timedOut();
@@ -92,6 +95,8 @@ void DlMan::init() {
     storedDownloadsFolder = choice.stored;
 
     allFiles_.clear();
+    // Its document root stays the folder chosen now, whatever folder the screen shows later.
+    sharing_ = std::make_unique<SharingServer>(saveTo_);
     startStopServer(core::UserDefaults::standard().boolForKey("server_toggle"));
 }
 
@@ -184,7 +189,11 @@ void DlMan::deleteDownloadAtIndex(std::size_t row) {
 }
 
 // Filled in with the sharing server.
-void DlMan::startStopServer(bool) {}
+void DlMan::startStopServer(bool on) { sharing_->startStopServer(on); }
+
+void DlMan::displayInfoUpdate(const core::Notification& notification) { sharing_->displayInfoUpdate(notification); }
+
+server::HTTPServer& DlMan::httpServer() { return sharing_->httpServer(); }
 
 void DlMan::openPhotoViewer(const RowTap::PhotoPages& pages) {
     std::vector<std::shared_ptr<KYPhoto>> photos;

@@ -106,6 +106,7 @@ Response CatalogueHandler::handle(const Request& request) {
     if (path.starts_with("/thumbs/")) return thumbnail(path);
     if (path.starts_with("/media/")) return media(request, path);
     if (path.starts_with("/redirect/")) return redirect(path, base);
+    if (path.starts_with("/ads/")) return ad(*target);
     return Response::error(404, "Not Found");
 }
 
@@ -165,6 +166,26 @@ Response CatalogueHandler::thumbnail(const std::string& path) {
     auto jpeg = thumbnails_.jpeg(name->first);
     if (!jpeg) return Response::error(404, "No such thumbnail");
     return Response::make(200, "image/jpeg", *jpeg);
+}
+
+Response CatalogueHandler::ad(const Target& target) const {
+    struct Kind {
+        std::string_view name;
+        int width, height;
+    };
+    static constexpr Kind kKinds[] = {{"320x50", 320, 50}, {"728x90", 728, 90}, {"300x250", 300, 250}};
+    static constexpr std::uint32_t kColours[] = {0xd9482b, 0x2b8ad9, 0x3fa34d, 0xc9a227};
+    auto name = splitFileName(target.path(), "/ads/");
+    if (!name) return Response::error(404, "No such ad");
+    for (const Kind& kind : kKinds) {
+        if (name->first != kind.name) continue;
+        if (name->second == "html") return Response::html(200, Pages::ad(kind.name));
+        if (name->second != "jpg") break;
+        // Each request number gets the next colour, so a refreshed ad shows as a new one.
+        const auto n = server::HttpText::parseUnsigned(target.parameter("n").value_or("0"), 1u << 30).value_or(0);
+        return Response::make(200, "image/jpeg", ThumbnailCache::encode(kind.width, kind.height, kColours[n % 4]));
+    }
+    return Response::error(404, "No such ad");
 }
 
 Response CatalogueHandler::media(const Request& request, const std::string& path) const {

@@ -61,7 +61,7 @@ bool JXAppDelegate::didFinishLaunchingWithOptions(ui::Application& application, 
     window_ = std::make_shared<ui::Window>(ui::Rect(0, 0, float(screen.width), float(screen.height)));
     viewController_ = std::make_shared<JXViewController>(interfaceFileFor(device.userInterfaceIdiom()));
     favViewController_ = std::make_shared<VQFavViewController>(interfaceFileFor(device.userInterfaceIdiom()));
-    exploreViewController_ = std::make_shared<VQExploreViewController>(VQExploreViewController::Style::Plain);
+    exploreViewController_ = std::make_shared<VQExploreViewController>(ui::TableViewStyle::Plain);
     tabbar_ = std::make_shared<ui::TabBarController>();
     window_->setRootViewController(tabbar_);
 

@@ -5,6 +5,7 @@
 #include "shell/Flags.h"
 #include "shell/CatalogueAddresses.h"
 #include "shell/UITabBarControllerHidable.h"
+#include "catalogue/CatalogueBars.h"
 #include "catalogue/JXBroView.h"
 #include "catalogue/JXCollectionView.h"
 #include "catalogue/VQFavorites.h"
@@ -160,7 +161,10 @@ long JXViewController::numberOfViewsInCollectionView(JXCollectionView&) { return
 
 std::shared_ptr<JXCollectionViewCell> JXViewController::viewAtIndex(JXCollectionView& grid, long index) {
     if (index < 0 || index >= long(items_.size())) return nullptr;
-    const core::Value& item = items_[std::size_t(index)];
+    return tileForItem(grid, items_[std::size_t(index)]);
+}
+
+std::shared_ptr<JXBroView> JXViewController::tileForItem(JXCollectionView& grid, const core::Value& item) {
     auto tile = std::dynamic_pointer_cast<JXBroView>(grid.dequeueReusableViewWithIdentifier(kCellIdentifier));
     if (!tile) {
         tile = JXBroView::create(ui::Rect());
@@ -198,33 +202,16 @@ void JXViewController::didSelectView(JXCollectionView&, JXCollectionViewCell&, l
     navigation->pushViewController(std::make_shared<siteView>(url), true);
 }
 
-void JXViewController::expand() {
-    if (barsHidden) return;
-    ui::View::beginAnimations();
-    barsHidden = 1;
-    setTabBarHidden(tabBarController(), true, true);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, true);
-    ui::View::commitAnimations();
-}
+void JXViewController::expand() { CatalogueBars::hide(*this); }
 
-void JXViewController::contract() {
-    if (!barsHidden) return;
-    ui::View::beginAnimations();
-    barsHidden = 0;
-    setTabBarHidden(tabBarController(), false, true);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, true);
-    ui::View::commitAnimations();
-}
+void JXViewController::contract() { CatalogueBars::show(*this); }
 
 void JXViewController::commitChangesDueToScroll(ui::ScrollView& scrollView) {
-    const float y = scrollView.contentOffset().y;
-    const float step = lastContentOffset_ - y;
-    lastContentOffset_ = y;
-    if (!scrollView.isTracking() || std::abs(std::trunc(step)) < kBarStep) return;
-    if (startContentOffset_ - y < 0)
-        expand();
-    else
-        contract();
+    switch (CatalogueBars::changeDueToScroll(scrollView, startContentOffset_, lastContentOffset_)) {
+    case CatalogueBars::Change::Hide: expand(); break;
+    case CatalogueBars::Change::Show: contract(); break;
+    case CatalogueBars::Change::None: break;
+    }
 }
 
 void JXViewController::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
@@ -256,16 +243,21 @@ bool JXViewController::scrollViewShouldScrollToTop(ui::ScrollView&) {
 }
 
 std::shared_ptr<kit::PullToRefreshHeader> JXViewController::refreshHeader() const {
-    if (!collectionView_) return nullptr;
+    return refreshHeaderOf(collectionView_.get());
+}
+
+std::shared_ptr<kit::PullToRefreshHeader> JXViewController::refreshHeaderOf(const JXCollectionView* grid) {
+    if (!grid) return nullptr;
     // Among the grid's own subviews only: a tile's star carries its video's number as its tag.
-    for (const auto& subview : collectionView_->subviews())
+    for (const auto& subview : grid->subviews())
         if (subview->tag() == kRefreshHeaderTag)
             if (auto header = std::dynamic_pointer_cast<kit::PullToRefreshHeader>(subview)) return header;
     return nullptr;
 }
 
-void JXViewController::endHeaderLoadingLater() {
-    auto header = refreshHeader();
+void JXViewController::endHeaderLoadingLater() { endLoadingLater(refreshHeader()); }
+
+void JXViewController::endLoadingLater(const std::shared_ptr<kit::PullToRefreshHeader>& header) {
     if (!header) return;
     std::weak_ptr<kit::PullToRefreshHeader> weakHeader = header;
     core::RunLoop::main().performAfter(kEndLoadingDelay, weakHeader, [weakHeader] {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+class JXBroView;
 class JXCollectionView;
 
 // The feed screen: a catalogue feed as a grid of video tiles, fetched page by page with endless paging,
@@ -34,8 +35,6 @@ public:
     static constexpr core::TimeInterval kEndLoadingDelay = 0.5;
     // The tab bar's height: the content view reaches under its place when it slides away.
     static constexpr float kTabBarRoom = 49;
-    // Shorter steps between two scroll events leave the bars as they are.
-    static constexpr int kBarStep = 2;
 
     // The main feed of the catalogue server, titled "Tovix", with the help button.
     explicit JXViewController(std::string nibName);
@@ -59,6 +58,13 @@ public:
     std::shared_ptr<JXCollectionViewCell> viewAtIndex(JXCollectionView& grid, long index) override;
     float heightForViewAtIndex(long index) override;
     void didSelectView(JXCollectionView& grid, JXCollectionViewCell& view, long index) override;
+    // A video tile from the grid's pool (or a new one) filled with the item, its star showing whether the
+    // favourites hold the item, its first tap armed: what every grid screen hands out.
+    static std::shared_ptr<JXBroView> tileForItem(JXCollectionView& grid, const core::Value& item);
+    // The grid's pull-to-refresh header (tag kRefreshHeaderTag among its own subviews), or none.
+    static std::shared_ptr<kit::PullToRefreshHeader> refreshHeaderOf(const JXCollectionView* grid);
+    // Ends the header's loading state kEndLoadingDelay from now, if it is still there; none: nothing.
+    static void endLoadingLater(const std::shared_ptr<kit::PullToRefreshHeader>& header);
 
     // --- the bars: both hidden (expand) or both shown (contract), animated, kept in barsHidden
     void expand();

@@ -51,6 +51,12 @@ public:
 
     // Every stored item, in the order of the dictionary (stable while the store is unchanged).
     core::Array favObjects() const;
+    // What favObjects() holds, one item at a time and without copying the rest: a screen asking for every
+    // tile and height would otherwise copy the whole store per question. The shared null past the end.
+    std::size_t favCount() const { return favorites_.size(); }
+    const core::Value& favObjectAt(std::size_t index) const {
+        return index < favorites_.size() ? favorites_.entries()[index].second : core::Value::null();
+    }
 
     void handleTimer(core::Timer& timer);
     // Replaces the stored "favorites" with the whole dictionary (an empty store too), then synchronises. A

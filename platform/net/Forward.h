@@ -19,6 +19,8 @@ struct UrlResponse;
 class UrlLoader;
 
 class Fetch;
+class JsonRequestOperation;
+struct JsonRequestFailure;
 struct FetchOptions;
 struct FetchResult;
 

@@ -44,6 +44,8 @@ class TableViewCell;
 class TableViewDataSource;
 class TableViewDelegate;
 class TableViewController;
+class SearchBar;
+class SearchBarDelegate;
 class ActionSheet;
 class ActionSheetDelegate;
 class AlertView;

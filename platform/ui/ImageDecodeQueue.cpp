@@ -19,10 +19,16 @@ struct ImageDecodeQueue::State : std::enable_shared_from_this<State> {
             auto [decode, done] = std::move(waiting.front());
             waiting.pop_front();
             ++running;
-            auto report = [state = weak_from_this(), done = std::move(done)](std::shared_ptr<const Image> image) {
+            // The slot is free once the result has been taken, or once it is dropped unrun (a run loop
+            // cleared of its posted work): a lost result must not hold its slot for good.
+            auto slot = std::shared_ptr<void>(nullptr, [state = weak_from_this()](void*) {
+                if (auto self = state.lock()) --self->running;
+            });
+            auto report = [state = weak_from_this(), slot = std::move(slot),
+                           done = std::move(done)](std::shared_ptr<const Image> image) mutable {
                 auto self = state.lock();
                 if (!self) return;
-                --self->running;
+                slot.reset();
                 // `done` may end the queue's owner: the state outlives the call.
                 if (!self->closed) done(std::move(image));
                 self->startWhatFits();

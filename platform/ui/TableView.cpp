@@ -88,6 +88,16 @@ void TableView::setSeparatorColor(const Color& color) {
                                                           cell->editingStyle(), separatorColor_);
 }
 
+void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
+    tableHeaderView_ = std::move(view);
+    if (tableHeaderView_) {
+        tableHeaderView_->setFrame(Rect(0, 0, bounds().width(), tableHeaderView_->frame().height()));
+        addSubview(tableHeaderView_);
+    }
+    if (loaded_) reloadData();
+}
+
 // --- data and geometry
 
 void TableView::reloadData() {
@@ -109,7 +119,7 @@ void TableView::computeGeometry() {
     sections_.clear();
     auto source = dataSource();
     auto tableDelegate = delegate();
-    float y = 0;
+    float y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
     int count = source ? std::max(0, source->numberOfSectionsInTableView(*this)) : 0;
     sections_.reserve(std::size_t(count));
     for (int s = 0; s < count; ++s) {
@@ -222,6 +232,8 @@ void TableView::scrollToRowAtIndexPath(IndexPath indexPath, bool animated) {
 // --- layout
 
 void TableView::layoutSubviews() {
+    if (tableHeaderView_ && tableHeaderView_->frame().width() != bounds().width())
+        tableHeaderView_->setFrame(Rect(0, 0, bounds().width(), tableHeaderView_->frame().height()));
     if (!loaded_) {
         reloadData();
         return;

@@ -53,6 +53,10 @@ public:
     void setRowHeight(float height);
     Color separatorColor() const { return separatorColor_; }
     void setSeparatorColor(const Color& color);
+    // A view above the first section, as wide as the table and as high as its own frame; it scrolls with
+    // the rows. Setting one replaces the one before.
+    const std::shared_ptr<View>& tableHeaderView() const { return tableHeaderView_; }
+    void setTableHeaderView(std::shared_ptr<View> view);
 
     // Asks the data source and the delegate afresh for everything, drops the selection and any Delete
     // button, and gives every cell back to its pool before the visible rows are asked for again.
@@ -133,6 +137,7 @@ private:
     bool editing_ = false;
     std::shared_ptr<SwipeGestureRecognizer> swipe_;
     std::shared_ptr<GestureRecognizerDelegate> swipeDelegate_;
+    std::shared_ptr<View> tableHeaderView_;
 };
 
 }  // namespace ui

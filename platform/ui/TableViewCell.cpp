@@ -235,6 +235,8 @@ void TableViewCell::layoutSubviews() {
     float textX = kMargin;
     if (imageView_) {
         Size size = imageView_->image() ? imageView_->sizeThatFits({}) : Size{};
+        // An image taller than the row is shown scaled down to the row's height.
+        if (size.height > h && h > 0) size = {std::floor(size.width * h / size.height), h};
         imageView_->setFrame(Rect(0, std::floor((h - size.height) / 2), size.width, size.height));
         if (size.width > 0) textX = size.width + kMargin;
     }

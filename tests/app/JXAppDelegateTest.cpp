@@ -160,7 +160,7 @@ TEST_F(LaunchTest, BuildsTheFourTabFrame) {
     }
     EXPECT_EQ(d.tabbar()->selectedIndex(), 0u);
     EXPECT_EQ(d.viewController()->title(), "Tovix");
-    EXPECT_EQ(d.exploreViewController()->style(), VQExploreViewController::Style::Plain);
+    EXPECT_EQ(d.exploreViewController()->tableViewStyle(), ui::TableViewStyle::Plain);
 
     const auto& tabBar = d.tabbar()->tabBar();
     const Color background = Color::patternImageNamed("tabbar_background.png");

@@ -203,6 +203,10 @@ TEST_F(VQFavoritesTest, SavedItemsComeBackAfterARestartInTheirOrder) {
     store.addToFavorites("4", video("4", "Four again"));  // replaced in place
     const core::Array before = store.favObjects();
     EXPECT_EQ(before, store.favObjects());  // stable between calls
+    // One at a time, the same items in the same order.
+    ASSERT_EQ(store.favCount(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(store.favObjectAt(i), before[i]) << i;
+    EXPECT_TRUE(store.favObjectAt(before.size()).isNull());
     store.saveFavorites();
 
     VQFavorites& restarted = restart();

@@ -165,7 +165,7 @@ TEST_F(BarExtensionTest, TabBarControllerExploreAndItsNavigationTurnToPortraitOn
     QXNavigationController navigation(std::make_shared<AnyWayScreen>());
     EXPECT_EQ(navigation.supportedInterfaceOrientations(), 6u);
     EXPECT_TRUE(navigation.shouldAutorotate());
-    VQExploreViewController explore(VQExploreViewController::Style::Plain);
+    VQExploreViewController explore(ui::TableViewStyle::Plain);
     EXPECT_EQ(explore.supportedInterfaceOrientations(), 6u);
     EXPECT_TRUE(explore.shouldAutorotate());
 }

@@ -83,3 +83,23 @@ TEST(ImageDecodeQueue, WhatIsLeftWhenItGoesIsDropped) {
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(decodes.started, (std::vector<int>{0}));
 }
+
+// A result dropped from the main loop before it ran (the loop cleared between test cases) frees its place:
+// later decodes still run.
+TEST(ImageDecodeQueue, AResultDroppedUnrunFreesItsPlace) {
+    core::RunLoop& loop = core::RunLoop::main();
+    HeldDecodes decodes;
+    ui::ImageDecodeQueue queue(1);
+    int reports = 0;
+    queue.add(decodes.decode(0), [&reports](ImagePtr) { ++reports; });
+    ASSERT_TRUE(loop.runUntil([&] { return decodes.running == 1; }, kBound));
+    decodes.released = true;
+    ASSERT_TRUE(loop.runUntil([&] { return decodes.running == 0; }, kBound));
+    loop.cancelAll();  // the result may not have been posted yet: then it comes and is taken
+    ASSERT_TRUE(loop.runUntil([&] { return queue.count() == 0; }, kBound));
+
+    queue.add(decodes.decode(1), [&reports](ImagePtr) { ++reports; });
+    ASSERT_TRUE(loop.runUntil([&] { return queue.count() == 0; }, kBound));
+    EXPECT_EQ(decodes.started, (std::vector<int>{0, 1}));
+    EXPECT_GE(reports, 1);
+}

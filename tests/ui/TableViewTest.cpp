@@ -263,6 +263,26 @@ TEST(TableViewCellLayout, SubtitleCellWithImageAndDetailButton) {
     EXPECT_EQ(plain->detailTextLabel(), nullptr);
 }
 
+// An image taller than the row (a thumbnail that arrived at its own size) is scaled down to fit it.
+TEST(TableViewCellLayout, AnImageTallerThanTheRowIsScaledToItsHeight) {
+    struct Case {
+        Size image;
+        Rect frame;
+    };
+    // The row is 43 points high above its separator.
+    for (const Case& c : {Case{{32, 32}, {0, 5, 32, 32}}, Case{{88, 88}, {0, 0, 43, 43}}, Case{{176, 88}, {0, 0, 86, 43}}}) {
+        SCOPED_TRACE(c.image.width);
+        GraphicsContext drawing(c.image, 1);
+        auto cell = TableViewCell::create(TableViewCell::Style::Default, "Cell");
+        cell->imageView()->setImage(drawing.makeImage());
+        cell->textLabel()->setText("Animals");
+        cell->setFrame({0, 0, 320, 44});
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->imageView()->frame(), c.frame);
+        EXPECT_EQ(cell->textLabel()->frame().x(), c.frame.width() + TableViewCell::kMargin);
+    }
+}
+
 // Rows, separators, headers, selection and the accessories in the platform's plain look.
 TEST_F(Table, LooksLikeThePlatformsPlainTable) {
     window->setBackgroundColor(Color::whiteColor());

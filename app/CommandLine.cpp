@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "platform/core/Device.h"
+#include "platform/core/UserDefaults.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -8,7 +9,7 @@
 const char* CommandLine::usage() {
     return "Usage: tovix [OPTION]...\n"
            "       tovix defaults read [KEY]\n"
-           "       tovix defaults write KEY VALUE\n"
+           "       tovix defaults write KEY [-bool] VALUE\n"
            "Browse a remote video catalogue, watch videos and keep downloaded copies.\n"
            "\n"
            "  --home DIR               keep the application's files in DIR\n"
@@ -109,6 +110,14 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
             }
         } else if (arg == "defaults" && cl.defaults.empty()) {
             for (++i; i < argc; ++i) cl.defaults.emplace_back(argv[i]);
+            // "write KEY -bool YES", in the manner of the defaults tool: the value must then be a boolean.
+            if (cl.defaults.size() == 4 && cl.defaults[0] == "write" && cl.defaults[2] == "-bool") {
+                cl.defaults.erase(cl.defaults.begin() + 2);
+                if (!core::UserDefaults::valueFromCommandLine(cl.defaults[2]).isBoolean()) {
+                    error = "-bool wants YES, NO, true or false";
+                    return std::nullopt;
+                }
+            }
             if (cl.defaults.empty() || (cl.defaults[0] != "read" && cl.defaults[0] != "write") ||
                 (cl.defaults[0] == "read" && cl.defaults.size() > 2) ||
                 (cl.defaults[0] == "write" && cl.defaults.size() != 3)) {

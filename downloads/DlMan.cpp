@@ -12,6 +12,7 @@
 #include "downloads/HVColoredProgressView.h"
 #include "downloads/QXTableViewCell.h"
 #include "downloads/RenameAlert.h"
+#include "downloads/SharingServer.h"
 #include "downloads/TransferRules.h"
 #include "downloads/TransferStart.h"
 #include "platform/core/FileManager.h"
@@ -61,6 +62,8 @@ const net::HttpError& DlMan::timeOutError() {
 
 DlMan::DlMan() : ui::TableViewController(ui::TableViewStyle::Plain) {}
 
+DlMan::~DlMan() = default;
+
 void DlMan::init() {
     playback_ = std::make_shared<FilePlayback>();
     preparedTimeOutError = net::HttpError::timedOut();
@@ -88,6 +91,8 @@ void DlMan::init() {
     storedDownloadsFolder = choice.stored;
 
     allFiles_.clear();
+    // Its document root stays the folder chosen now, whatever folder the screen shows later.
+    sharing_ = std::make_unique<SharingServer>(saveTo_);
     startStopServer(core::UserDefaults::standard().boolForKey("server_toggle"));
 }
 
@@ -180,7 +185,11 @@ void DlMan::deleteDownloadAtIndex(std::size_t row) {
 }
 
 // Filled in with the sharing server.
-void DlMan::startStopServer(bool) {}
+void DlMan::startStopServer(bool on) { sharing_->startStopServer(on); }
+
+void DlMan::displayInfoUpdate(const core::Notification& notification) { sharing_->displayInfoUpdate(notification); }
+
+server::HTTPServer& DlMan::httpServer() { return sharing_->httpServer(); }
 
 // Filled in with the photo viewer, which takes the pages as photos of their paths.
 void DlMan::openPhotoViewer(const RowTap::PhotoPages&) {}

@@ -4,6 +4,7 @@
 #include "downloads/RowTap.h"
 #include "downloads/TransferRecord.h"
 #include "platform/core/Forward.h"
+#include "platform/server/Forward.h"
 #include "platform/media/DocumentInteractionControllerDelegate.h"
 #include "platform/media/Forward.h"
 #include "platform/net/HttpError.h"
@@ -24,6 +25,7 @@
 // folder. A single instance, created on first use (at launch) and never released. Section 0 of its table
 // is Transfers, the downloads of this run; section 1 lists the current folder.
 class FilePlayback;
+class SharingServer;
 
 class DlMan : public ui::TableViewController,
               public ui::ActionSheetDelegate,
@@ -38,6 +40,7 @@ public:
     static constexpr int kListingSection = 1;
 
     static const std::shared_ptr<DlMan>& sharedInstance();
+    ~DlMan() override;
 
     std::string_view className() const override { return "DlMan"; }
 
@@ -76,6 +79,9 @@ public:
 
     // The sharing server, started or stopped as the user defaults' "server_toggle" says.
     void startStopServer(bool on);
+    // Observer of "LocalhostAdressesResolved", on the lookup's thread: writes "server_add".
+    void displayInfoUpdate(const core::Notification& notification);
+    server::HTTPServer& httpServer();
 
     // The photo viewer over the listed images, at the tapped one.
     void openPhotoViewer(const RowTap::PhotoPages& pages);
@@ -134,4 +140,5 @@ private:
     std::string selectedFile_;
     std::shared_ptr<ui::TextField> myTextField_;
     std::shared_ptr<FilePlayback> playback_;
+    std::unique_ptr<SharingServer> sharing_;  // holds httpServer for the life of the process
 };

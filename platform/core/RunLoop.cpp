@@ -236,11 +236,19 @@ struct RunLoop::Impl {
         return false;
     }
 
+    // Ready I/O, at most kIoHandlersPerPass of it: a socket that always has more (an upload at full speed)
+    // would otherwise keep the pass from its timers for as long as the transfer lasts.
+    static constexpr int kIoHandlersPerPass = 64;
+    void pollIo() {
+        for (int ran = 0; ran < kIoHandlersPerPass && io.poll_one() > 0; ++ran) {
+        }
+    }
+
     // One pass: ready I/O, the posted work taken at its start, the timers due at its start. True when
     // done() asked to end.
     template <typename Done>
     bool pass(const Done& done) {
-        io.poll();
+        pollIo();
         if (done()) return true;
         if (runPosted(done)) return true;
         return runDue(done);

@@ -9,6 +9,8 @@ Server::Server(boost::asio::io_context& io, HandlerFactory makeHandler, Options 
     : io_(io), makeHandler_(std::move(makeHandler)), options_(std::make_shared<const Options>(std::move(options))),
       connections_(std::make_shared<detail::ConnectionSet>()) {}
 
+Server::Server(boost::asio::io_context& io, HandlerFactory makeHandler) : Server(io, std::move(makeHandler), Options{}) {}
+
 Server::~Server() { stop(); }
 
 void Server::start(std::uint16_t port, const std::string& address) {

@@ -23,8 +23,10 @@ class Listener;
 // An HTTP/1.1 server on an io_context: the main run loop's (core::RunLoop::main().io()) or one that a
 // thread of its own runs (ServerThread). It accepts connections, makes a handler for each with the
 // factory, and serves requests one after another on each connection (keep-alive), with a Date line on
-// every answer, 400 for an HTTP/1.1 request without Host, `Expect: 100-continue` answered, request
-// bodies handed over in pieces as they arrive and answer bodies sent in blocks as they are read.
+// every answer, 400 for an HTTP/1.1 request without Host, 405 with an Allow line for a method the
+// handler turns down, `Expect: 100-continue` answered, request bodies handed over in pieces as they
+// arrive (no more read while the handler is busy with the last) and answer bodies sent in blocks as
+// they are read.
 // Everything but connectionCount() is called on the io_context's thread (or before it runs).
 class Server {
 public:
@@ -32,9 +34,14 @@ public:
     struct Options {
         Limits limits;
         std::string name;  // sent as "Server" on every answer; empty: none
+        // Stricter rules for a server that serves browsers only: other versions than HTTP/1.1 get 505,
+        // and a POST without Content-Length gets 400.
+        bool onlyHttp11 = false;
+        bool postNeedsContentLength = false;
     };
 
-    Server(boost::asio::io_context& io, HandlerFactory makeHandler, Options options = {});
+    Server(boost::asio::io_context& io, HandlerFactory makeHandler, Options options);
+    Server(boost::asio::io_context& io, HandlerFactory makeHandler);
     ~Server();  // stops
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

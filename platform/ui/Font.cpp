@@ -78,6 +78,9 @@ bool operator==(const Font& a, const Font& b) {
 // Fontconfig stores its patterns with pointers encoded as offsets, which the leak checker cannot follow, so it
 // reports some of them as lost, depending on timing. Every program that uses fonts links this file, so the
 // sanitizer build of each test program takes the suppression from here without its own setup. SDL's video
-// opens a D-Bus connection, and libdbus keeps a buffer of it where the checker cannot follow.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+// opens a D-Bus connection, and libdbus keeps a buffer of it where the checker cannot follow. libmpv keeps a
+// few small blocks of its own for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libmpv.so\n";
+}
 #endif

@@ -219,6 +219,21 @@ TEST_F(Loop, IoHandlersRunOnTheLoop) {
     EXPECT_EQ(log, (Log{"io post", "io timer"}));
 }
 
+// A socket that always has more (a transfer at full speed) must not keep the loop from its timers: I/O
+// that schedules more I/O without end gets a share of each pass, not all of it.
+TEST(RunLoop, TimersFireWhileIoKeepsSchedulingMore) {
+    core::RunLoop loop;
+    constexpr int kEnough = 1'000'000;
+    int handled = 0, handledWhenFired = -1;
+    std::function<void()> more = [&] {
+        if (++handled < kEnough) boost::asio::post(loop.io(), more);
+    };
+    boost::asio::post(loop.io(), more);
+    loop.performAfter(0, [&] { handledWhenFired = handled; });
+    EXPECT_TRUE(loop.runUntil([&] { return handledWhenFired >= 0; }, 30));
+    EXPECT_LT(handledWhenFired, kEnough);
+}
+
 // --- lifetimes
 
 TEST(RunLoop, DestroyingTheLoopLetsGoOfEverythingItHolds) {

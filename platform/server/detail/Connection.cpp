@@ -14,6 +14,7 @@
 #include <boost/beast/http/read.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -34,6 +35,18 @@ bool isGoneOrQuiet(beast::error_code error) {
     return error == http::error::end_of_stream || error == http::error::partial_message ||
            error == beast::error::timeout || error == asio::error::operation_aborted || error == asio::error::eof ||
            error == asio::error::connection_reset;
+}
+
+// A well-formed request line of another version ("GET / HTTP/2.0"), which the parser turns down as it
+// knows only 1.x: it is answered 505, where anything malformed gets 400.
+bool namesAnotherVersion(const beast::flat_buffer& buffer) {
+    const std::string_view input(static_cast<const char*>(buffer.data().data()), buffer.size());
+    const std::string_view line = input.substr(0, input.find("\r\n"));
+    const std::size_t first = line.find(' '), last = line.rfind(' ');
+    if (first == std::string_view::npos || first == last || line.find(' ', first + 1) != last) return false;
+    const std::string_view version = line.substr(last + 1);
+    return version.size() == 8 && version.starts_with("HTTP/") && std::isdigit(static_cast<unsigned char>(version[5])) &&
+           version[6] == '.' && std::isdigit(static_cast<unsigned char>(version[7]));
 }
 
 }  // namespace
@@ -119,10 +132,15 @@ void Connection::onHeader(beast::error_code error) {
     if (error == http::error::header_limit || error == http::error::buffer_overflow)
         return answerError(431, "Request Header Fields Too Large");
     if (isGoneOrQuiet(error)) return close();
+    if (error == http::error::bad_version && options_->onlyHttp11 && namesAnotherVersion(buffer_))
+        return answerError(505, "HTTP Version Not Supported");
     if (error) return answerError(400, "Bad Request");
     takeRequest();
 
+    if (options_->onlyHttp11 && request_.version != 11) return answerError(505, "HTTP Version Not Supported");
     if (request_.version >= 11 && !request_.header("Host")) return answerError(400, "Missing Host");
+    if (options_->postNeedsContentLength && request_.method == "POST" && !request_.header("Content-Length"))
+        return answerError(400, "Length Required");
     if (parser_->chunked()) return answerError(411, "Length Required");
     bool supported = false;
     std::uint64_t bodyLimit = 0;
@@ -131,7 +149,7 @@ void Connection::onHeader(beast::error_code error) {
             bodyLimit = handler_->bodyLimit();
         }))
         return;
-    if (!supported) return answerError(405, "Method Not Allowed");
+    if (!supported) return refuseMethod();
     if (request_.bodyLength > bodyLimit) return answerError(413, "Content Too Large");
     if (request_.bodyLength == 0) return respond();
 
@@ -176,7 +194,25 @@ void Connection::onBody(beast::error_code error) {
     const std::size_t filled = piece_.size() - body.size;
     if (body.size > 0 && !parser_->is_done()) return readBody();
     if (filled > 0 && !guarded([&] { handler_->processBodyPiece(std::string_view(piece_.data(), filled)); })) return;
+    afterPiece();
+}
+
+// Nothing is read while the handler holds the body back: the client meets TCP's own back-pressure.
+// The handler holds `go`, and with it this connection, until it lets the body go on.
+void Connection::afterPiece() {
+    stream_.expires_never();
+    auto go = [self = shared_from_this()]() mutable {  // lets go of the connection once called
+        auto executor = self->stream_.get_executor();
+        asio::post(executor, [self = std::move(self)] {
+            if (!self->closed_) self->nextPiece();
+        });
+    };
+    guarded([&] { handler_->whenBodyTaken(std::move(go)); });
+}
+
+void Connection::nextPiece() {
     if (!parser_->is_done()) {
+        auto& body = parser_->get().body();
         body.data = piece_.data();
         body.size = piece_.size();
         return readBody();
@@ -193,6 +229,19 @@ void Connection::respond() {
 
 void Connection::answerError(unsigned status, std::string_view reason) {
     deliver(Response::error(status, reason), false);
+}
+
+// 405 names the methods this path does take, of those a server is commonly asked.
+void Connection::refuseMethod() {
+    constexpr std::array<std::string_view, 7> kCommon{"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"};
+    std::string allowed;
+    if (!guarded([&] {
+            for (std::string_view method : kCommon)
+                if (handler_->supportsMethod(method, request_.path()))
+                    allowed += (allowed.empty() ? "" : ", ") + std::string(method);
+        }))
+        return;
+    deliver(Response::error(405, "Method Not Allowed").withHeader("Allow", allowed), false);
 }
 
 void Connection::deliver(std::optional<Response> response, bool keepAlive) {

@@ -11,7 +11,13 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/buffer_body.hpp>
+// GCC 12 with the sanitizers sees a maybe-uninitialized boost::optional deep in Beast's parser, depending on
+// what it inlines; the parser's code is not ours to change.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/impl/basic_parser.hpp>
+#pragma GCC diagnostic pop
 
 #include <array>
 #include <memory>
@@ -48,8 +54,11 @@ private:
     void takeRequest();
     void readBody();
     void onBody(boost::beast::error_code error);
+    void afterPiece();
+    void nextPiece();
     void respond();
     void answerError(unsigned status, std::string_view reason);
+    void refuseMethod();
     void deliver(std::optional<Response> response, bool keepAlive);
     void awaitGate();
     void leaveGate();

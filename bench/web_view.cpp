@@ -211,7 +211,7 @@ double litehtmlAlone(const std::string& html, ui::GraphicsContext& frame) {
     auto images = std::make_shared<web::detail::WebImageStore>();
     const auto start = Clock::now();
     web::detail::WebContainer container(
-        {"http://127.0.0.1/page.html", false, images, std::make_shared<std::atomic<bool>>(false)});
+        {"http://127.0.0.1/page.html", false, images, std::make_shared<std::atomic<bool>>(false), {}});
     litehtml::context context;
     context.load_master_stylesheet(web::detail::PageEngine::userAgentStyleSheet().c_str());
     auto document = litehtml::document::createFromUTF8(html.c_str(), &container, &context);

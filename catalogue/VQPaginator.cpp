@@ -20,8 +20,9 @@ void VQPaginator::fetchPage(const PageRequest& request) {
                      std::to_string(request.pageSize);
     // An address that is no address fails in the loader, which reports it like any failed request.
     auto keepAlive = std::static_pointer_cast<VQPaginator>(shared_from_this());  // until the answer is in
+    // A larger page is refused as it arrives, not after it has been read whole.
     net::UrlLoader::sendAsynchronousRequest(
-        urlRequest, [keepAlive, request](const auto& response, const auto& body, const auto& error) {
+        urlRequest, kMaxBodyBytes, [keepAlive, request](const auto& response, const auto& body, const auto& error) {
             if (auto page = readPage(response, body, error, request.pageSize))
                 keepAlive->receivedPage(request, std::move(page->items), page->total);
             else

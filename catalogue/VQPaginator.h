@@ -14,10 +14,10 @@
 // the answer's items and total to the page fetcher base.
 class VQPaginator : public kit::PageFetcher {
 public:
-    // What one page answer may hold, so that any answer costs tens of MiB at most. The client takes
-    // bodies of up to net::HttpClient::kMaxBodyBytes (16 MiB); only those up to kMaxBodyBytes are
-    // decoded, and decoding stops at kMaxValues JSON values (keys and containers count). A real page of
-    // 35 items is some 10 KB of about a thousand values.
+    // What one page answer may hold, so that any answer costs tens of MiB at most. The client stops an
+    // answer as soon as its stated length, or the bytes received, pass kMaxBodyBytes, and decoding stops
+    // at kMaxValues JSON values (keys and containers count). A real page of 35 items is some 10 KB of
+    // about a thousand values.
     static constexpr std::size_t kMaxBodyBytes = std::size_t(2) << 20;
     static constexpr std::size_t kMaxValues = std::size_t(1) << 16;
 

@@ -70,6 +70,8 @@ void DocumentPreviewController::loadView() {
         book_ = EpubBook::open(path);
         if (book_) {
             webView_ = web::WebView::create(bounds);
+            // A chapter reads nothing outside its own book, whatever its references say.
+            webView_->setFileRoot(book_->folder().string());
             webView_->setAutoresizingMask(kFlexibleSize);
             root->addSubview(webView_);
         } else {

@@ -9,10 +9,15 @@
 namespace net {
 
 void UrlLoader::sendAsynchronousRequest(const UrlRequest& request, Completion completion) {
+    sendAsynchronousRequest(request, HttpClient::kMaxBodyBytes, std::move(completion));
+}
+
+void UrlLoader::sendAsynchronousRequest(const UrlRequest& request, std::size_t maxBodyBytes, Completion completion) {
     FetchOptions options;
     options.url = request.url;
     options.inactivityTimeout = request.timeoutInterval;
     options.maxRedirects = kMaxRedirects;
+    options.maxBodyBytes = maxBodyBytes;
     HttpClient& client = HttpClient::shared();
     client.start(std::make_shared<detail::Transfer>(
         std::move(options), core::RunLoop::main(),

@@ -4,6 +4,7 @@
 #include "platform/net/UrlRequest.h"
 #include "platform/net/UrlResponse.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,6 +27,10 @@ public:
     // Call on the main thread. Returns at once, also for an address that cannot be loaded. The
     // completion is kept until it has run, then released on the main thread.
     static void sendAsynchronousRequest(const UrlRequest& request, Completion completion);
+    // The same, for an answer that may hold at most `maxBodyBytes`: one that declares a larger length fails
+    // on its head, and one without a length fails once it passes the limit, so no more than the limit and
+    // one network buffer is read.
+    static void sendAsynchronousRequest(const UrlRequest& request, std::size_t maxBodyBytes, Completion completion);
 };
 
 }  // namespace net

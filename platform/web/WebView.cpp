@@ -186,7 +186,7 @@ void WebView::begin(const net::UrlRequest& request, WebViewNavigationType type, 
     callbacks.failed = [weak, id](const WebViewError& error) {
         if (auto view = weak.lock()) view->failed(id, error);
     };
-    state_->load->loader = detail::PageLoader::start(request, allowFiles, width, height, std::move(callbacks));
+    state_->load->loader = detail::PageLoader::start(request, allowFiles, fileRoot_, width, height, std::move(callbacks));
 }
 
 void WebView::failed(std::uint64_t id, const WebViewError& error) {

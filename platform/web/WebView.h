@@ -20,7 +20,8 @@ class LoadedPage;
 // own, links followed on a tap. No script runs. Every navigation — a load asked for, a tapped link or
 // inline media, a submitted GET form, a redirect, a refresh tag, back, forward, reload — is put to the
 // delegate first. Answers that are images or plain text show in a small page of their own; others fail.
-// A remote page never reads a file; the program itself may load file addresses.
+// A remote page never reads a file; the program itself may load file addresses, inside a root folder when
+// it names one.
 class WebView : public ui::View {
 public:
     // A page's answer past this size fails the load.
@@ -48,6 +49,12 @@ public:
     // Kept for the caller: media never play inside the page; a tap on them navigates to their address.
     bool allowsInlineMediaPlayback() const { return allowsInlineMediaPlayback_; }
     void setAllowsInlineMediaPlayback(bool allows) { allowsInlineMediaPlayback_ = allows; }
+
+    // Where every file the view reads must lie, its links, ".." and escapes resolved: the pages loaded and
+    // followed, their images and style sheets. A file outside fails as a missing one does. "" (the default):
+    // any file the program asks for. Applies to the loads that start after it is set.
+    const std::string& fileRoot() const { return fileRoot_; }
+    void setFileRoot(std::string folder) { fileRoot_ = std::move(folder); }
 
     void loadRequest(const net::UrlRequest& request);
     // Ends the load under way (as a cancelled failure) and the image fetches of the page shown.
@@ -93,6 +100,7 @@ private:
     bool scalesPageToFit_ = false;
     bool allowsInlineMediaPlayback_ = false;
     net::UrlRequest pageRequest_;
+    std::string fileRoot_;
     std::unique_ptr<State> state_;
 };
 

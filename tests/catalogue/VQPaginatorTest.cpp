@@ -3,6 +3,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
 #include "tools/catalogue-server/CatalogueServer.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,31 @@ TEST_F(VQPaginatorTest, APageFailsWhenNoAnswerCanCome) {
         ASSERT_TRUE(finish(*paginator));
         EXPECT_EQ(delegate->events, (std::vector<std::string>{"reset", "failed: pages 0"}));
         EXPECT_TRUE(paginator->reachedLastPage());
+    }
+}
+
+// A page over the limit is refused while it arrives: at its declared length, or once the bytes received
+// pass the limit. Either way the server hands out at most the limit and what the loopback's socket buffers
+// take (a few MiB), never the whole answer.
+TEST_F(VQPaginatorTest, APageLargerThanTheLimitIsRefusedBeforeItIsReadWhole) {
+    TestHttpServer pages;
+    constexpr std::size_t kPageBytes = 15 << 20;  // under the client's own limit, so only the page's limit stops it
+    constexpr std::uint64_t kSocketBuffers = 8 << 20;
+    struct Case { const char* path; std::uint64_t mostSent; };
+    const Case cases[] = {
+        {"/sized/", kSocketBuffers},
+        {"/big/", VQPaginator::kMaxBodyBytes + kSocketBuffers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        delegate->events.clear();
+        const std::uint64_t before = pages.bodyBytesHandedOut();
+        auto paginator = make(pages.url(c.path + std::to_string(kPageBytes) + "?q=big"));
+        paginator->fetchFirstPage();
+        ASSERT_TRUE(finish(*paginator));
+        EXPECT_EQ(delegate->events, (std::vector<std::string>{"reset", "failed: pages 0"}));
+        const std::uint64_t sent = pages.bodyBytesHandedOut() - before;
+        EXPECT_LT(sent, c.mostSent) << sent << " bytes went out";
     }
 }
 

@@ -13,6 +13,8 @@
 #include "platform/web/WebView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/HeadlessDisplay.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -76,6 +78,19 @@ std::vector<TestZip::Entry> book(const std::string& secondHref = "Text/two%20b.x
              "</opf:manifest><opf:spine><opf:itemref idref=\"one\"/><opf:itemref idref=\"two\"/></opf:spine></opf:package>"},
             {"OEBPS/Text/one.xhtml", chapter("Chapter One")},
             {"OEBPS/Text/two b.xhtml", chapter("Chapter Two")}};
+}
+
+// A PNG of one colour, as bytes.
+std::string solidPng(const fs::path& scratch, double r, double g, double b) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, scratch.c_str());
+    cairo_surface_destroy(surface);
+    std::ifstream in(scratch, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class Presenter : public ui::ViewController, public media::DocumentInteractionControllerDelegate {
@@ -258,6 +273,71 @@ TEST_F(DocumentPreview, DamagedDocumentsShowAMessage) {
         tapDone(preview);
     }
     EXPECT_FALSE(fs::exists(folder.parent_path() / "evil.xhtml"));
+}
+
+// A downloaded book whose chapter reaches for files beside it on the disk: by absolute address, by climbing
+// out with "..", with the dots percent-encoded, through a style sheet, and through a link put into the
+// unpacked book. Only the book's own image may show; everything outside is missing.
+TEST_F(DocumentPreview, AChapterReadsNothingOutsideItsOwnBook) {
+    const fs::path outside = folder / "outside";
+    fs::create_directories(outside);
+    const std::string red = solidPng(outside / "secret.png", 1, 0, 0);
+    std::ofstream(outside / "secret.css") << "body { background-color: #ff0000 }";
+    std::ofstream(outside / "secret.xhtml") << chapter("Secret");
+    const std::string secret = (outside / "secret.png").string();
+    const std::string climb = "../../../../../../../../../../../../../../../..";
+    std::string encodedClimb;
+    for (int i = 0; i < 16; ++i) encodedClimb += "%2e%2e/";
+
+    const std::vector<std::string> images = {
+        "../Images/inside.png",  // the book's own: shows
+        core::Url::fileUrl(secret).toString(),
+        climb + secret,
+        encodedClimb + secret.substr(1),
+        "..%2f..%2f..%2f..%2f..%2f..%2f..%2f..%2f..%2f..%2f..%2f..%2f..%2f..%2f" + secret.substr(1),
+        "../Images/link.png",  // a link to the secret, made once the book is unpacked
+    };
+    std::string body = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Hostile</title><link rel=\"stylesheet\" href=\"" +
+                       core::Url::fileUrl((outside / "secret.css").string()).toString() + "\"/></head><body>";
+    body += "<p>";
+    for (const std::string& src : images) body += "<img width=\"40\" height=\"40\" src=\"" + src + "\"/>";
+    body += "</p></body></html>";
+    auto entries = book();
+    entries[3] = {"OEBPS/Text/one.xhtml", body};
+    entries.push_back({"OEBPS/Images/inside.png", solidPng(folder / "green.png", 0, 1, 0)});
+    const fs::path epub = folder / "hostile.epub";
+    ASSERT_TRUE(TestZip::write(epub, entries));
+
+    auto preview = present(epub);
+    ASSERT_TRUE(preview);
+    auto web = preview->webView();
+    ASSERT_TRUE(web);
+    const auto settle = [&] { return loop.runUntil([&] { return !web->isLoading() && !web->isLoadingResources(); }, 20); };
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(web->title(), "Hostile");
+    const fs::path chapterPath = core::Url::parse(web->request().url)->filePath();
+    fs::create_symlink(secret, chapterPath.parent_path().parent_path() / "Images" / "link.png");
+    preview->showChapter(0);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(web->title(), "Hostile");
+
+    driver->display().render();
+    const auto& frame = driver->display().frame();
+    int greenPixels = 0, redPixels = 0;
+    for (int y = 0; y < frame.pixelHeight(); ++y)
+        for (int x = 0; x < frame.pixelWidth(); ++x) {
+            const std::uint32_t rgb = frame.pixel(x, y) & 0xffffff;
+            greenPixels += rgb == 0x00ff00;
+            redPixels += rgb == 0xff0000;
+        }
+    EXPECT_GT(greenPixels, 0) << "the book's own image shows";
+    EXPECT_EQ(redPixels, 0) << "a file outside the book showed";
+
+    // Nor does a chapter's link lead out of the book.
+    web->loadRequest({core::Url::fileUrl((outside / "secret.xhtml").string()).toString()});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(web->title(), "Hostile");
+    tapDone(preview);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/TestHttpServer.h"
 
 #include "platform/server/BodySource.h"
+#include "tests/support/CountedBody.h"
 #include "tests/support/UnsizedBody.h"
 #include "platform/server/Handler.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -34,9 +36,12 @@ Response cutAfter(Response response, std::uint64_t bytes, Response::AfterCut the
 //   /cut-chunked    one chunk, then closes before the last chunk
 //   /drip           kDripPieces bytes, one every kDripIntervalMs
 //   /big/N          a chunked body of N bytes
+//   /sized/N        a body of N bytes with its Content-Length
+// The bytes of /big and /sized bodies handed to the connection add up in bodyBytesHandedOut().
 class PathHandler final : public server::Handler {
 public:
-    explicit PathHandler(std::atomic<int>& requests) : requests_(requests) {}
+    PathHandler(std::atomic<int>& requests, std::atomic<std::uint64_t>& handedOut)
+        : requests_(requests), handedOut_(handedOut) {}
 
     std::optional<Response> respond(const server::Request& request) override {
         ++requests_;
@@ -73,9 +78,11 @@ public:
             response.drip = Response::Drip{1, std::chrono::milliseconds(TestHttpServer::kDripIntervalMs)};
             return response;
         }
-        if (path.starts_with("/big/")) {
+        for (const auto& [prefix, length] : {std::pair{std::string_view("/big/"), CountedBody::Length::Unstated},
+                                             std::pair{std::string_view("/sized/"), CountedBody::Length::Declared}}) {
+            if (!path.starts_with(prefix)) continue;
             Response response;
-            response.source = std::make_shared<UnsizedBody>(std::stoul(path.substr(5)), 'b');
+            response.source = std::make_shared<CountedBody>(std::stoul(path.substr(prefix.size())), 'b', length, handedOut_);
             return response;
         }
         return Response::make(404, "text/plain", "no such path");
@@ -83,6 +90,7 @@ public:
 
 private:
     std::atomic<int>& requests_;
+    std::atomic<std::uint64_t>& handedOut_;
 };
 
 }  // namespace
@@ -90,7 +98,7 @@ private:
 TestHttpServer::TestHttpServer()
     : server_([this] {
           ++accepted_;
-          return std::make_shared<PathHandler>(requests_);
+          return std::make_shared<PathHandler>(requests_, handedOut_);
       }) {
     server_.start();
     port_ = server_.port();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,13 @@ public:
 
     int connectionsAccepted() const { return accepted_; }
     int requestsReceived() const { return requests_; }
+    // Body bytes of /big and /sized answers handed to their connections so far.
+    std::uint64_t bodyBytesHandedOut() const { return handedOut_; }
 
 private:
     std::atomic<int> accepted_ = 0;
     std::atomic<int> requests_ = 0;
+    std::atomic<std::uint64_t> handedOut_ = 0;
     server::ServerThread server_;
     unsigned short port_ = 0;
 };

@@ -25,7 +25,7 @@ struct Laid {
 Laid layOut(const std::string& html, const std::string& url = "http://site.test/dir/page.html?x=1#top", int width = 320) {
     Laid laid;
     std::string error;
-    laid.engine = PageEngine::parse({html, url, false, laid.images, std::make_shared<std::atomic<bool>>(false)}, error);
+    laid.engine = PageEngine::parse({html, url, false, laid.images, std::make_shared<std::atomic<bool>>(false), {}}, error);
     EXPECT_TRUE(laid.engine) << error;
     if (laid.engine) laid.page = laid.engine->layout(width, 480);
     return laid;
@@ -145,7 +145,7 @@ TEST(PageEngine, APageNestedBeyondTheLimitsIsRefused) {
     for (const std::string& html : cases) {
         std::string error;
         auto engine = PageEngine::parse({html, "http://site.test/", false, std::make_shared<web::detail::WebImageStore>(),
-                                         std::make_shared<std::atomic<bool>>(false)},
+                                         std::make_shared<std::atomic<bool>>(false), {}},
                                         error);
         EXPECT_FALSE(engine);
         EXPECT_NE(error.find("deep"), std::string::npos);

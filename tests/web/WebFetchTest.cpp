@@ -33,7 +33,7 @@ protected:
     std::optional<WebFetchResult> fetchOnTheLoop(const std::string& address) {
         core::RunLoop& loop = core::RunLoop::main();
         auto outcome = std::make_shared<std::optional<WebFetchResult>>();
-        WebFetch::start(address, {kMaxBytes, 5, true}, loop, [outcome](WebFetchResult& result) { *outcome = std::move(result); });
+        WebFetch::start(address, {kMaxBytes, 5, true, {}}, loop, [outcome](WebFetchResult& result) { *outcome = std::move(result); });
         loop.runUntil([&] { return outcome->has_value(); }, 10);
         return *outcome;
     }
@@ -57,13 +57,56 @@ TEST_F(WebFetchFiles, ReadsOnlyRegularFilesWithinTheLimit) {
         std::optional<WebFetchResult> onTheLoop = fetchOnTheLoop(url(c.name));
         ASSERT_TRUE(onTheLoop) << c.name << " holds the reading thread";  // then a read in place would hang
         for (const WebFetchResult& result :
-             {*onTheLoop, WebFetch::fetchNow(url(c.name), {kMaxBytes, 5, true}, notCancelled)}) {
+             {*onTheLoop, WebFetch::fetchNow(url(c.name), {kMaxBytes, 5, true, {}}, notCancelled)}) {
             EXPECT_EQ(result.statusCode, c.statusCode) << c.name;
             EXPECT_EQ(std::string(result.body.begin(), result.body.end()), c.body) << c.name;
             EXPECT_EQ(result.error.has_value(), c.statusCode != 200) << c.name;
         }
     }
     EXPECT_EQ(fetchOnTheLoop(url("page.html"))->headers.find("Content-Type").value_or(""), "text/html");
+}
+
+// Within a root, where a file really is decides, not how its address spells it: links and "..", plain or
+// percent-encoded, are resolved before the file is judged, and a folder whose name only starts like the
+// root's is outside it. What lies outside fails like a missing file.
+TEST_F(WebFetchFiles, InsideARootReadsOnlyWhatReallyLiesThere) {
+    namespace fs = std::filesystem;
+    const fs::path root = folder / "book";
+    fs::create_directories(root / "text");
+    fs::create_directories(folder / "book-other");
+    std::ofstream(root / "text" / "chapter.html") << "inside";
+    std::ofstream(folder / "secret.txt") << "secret";
+    std::ofstream(folder / "book-other" / "secret.txt") << "secret";
+    fs::create_symlink(root / "text" / "chapter.html", root / "near.html");
+    fs::create_symlink(folder / "secret.txt", root / "text" / "far.txt");
+    fs::create_symlink(folder, root / "up");
+
+    const std::string base = "file://" + root.string();
+    struct Case {
+        std::string url;
+        bool read;
+    };
+    const Case cases[] = {
+        {base + "/text/chapter.html", true},
+        {base + "/text/../text/./chapter.html", true},
+        {base + "/near.html", true},
+        {base + "/text/far.txt", false},
+        {base + "/up/secret.txt", false},
+        {base + "/../secret.txt", false},
+        {base + "/text/%2e%2e/%2e%2e/secret.txt", false},
+        {base + "/text/..%2f..%2fsecret.txt", false},
+        {base + "-other/secret.txt", false},
+        {"file://" + (folder / "secret.txt").string(), false},
+        {"file:///etc/passwd", false},
+    };
+    const std::atomic<bool> notCancelled{false};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const WebFetchResult result = WebFetch::fetchNow(c.url, {kMaxBytes, 5, true, root.string()}, notCancelled);
+        EXPECT_EQ(result.statusCode, c.read ? 200 : 0);
+        EXPECT_EQ(result.error.has_value(), !c.read);
+        EXPECT_EQ(std::string(result.body.begin(), result.body.end()), c.read ? "inside" : "");
+    }
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 namespace web::detail {
 
 LoadedPage::LoadedPage(std::shared_ptr<PageEngine> engine, std::shared_ptr<const PageSnapshot> snapshot,
-                       std::shared_ptr<WebImageStore> images, std::string url, bool allowFiles)
+                       std::shared_ptr<WebImageStore> images, std::string url, bool allowFiles, std::string fileRoot)
     : engine_(std::move(engine)), snapshot_(std::move(snapshot)), images_(std::move(images)), url_(std::move(url)),
-      allowFiles_(allowFiles) {
+      allowFiles_(allowFiles), fileRoot_(std::move(fileRoot)) {
     if (snapshot_) {
         width_ = snapshot_->layoutWidth;
         height_ = snapshot_->viewportHeight;
@@ -54,7 +54,7 @@ void LoadedPage::fetchImages() {
     std::weak_ptr<LoadedPage> weak = weak_from_this();
     for (std::string& url : images_->takeRequests(static_cast<std::size_t>(std::max(kImagesAtOnce - fetching_, 0)))) {
         ++fetching_;
-        fetches_.push_back(WebFetch::start(url, {kMaxImageBytes, kImageTimeOutSeconds, true}, core::RunLoop::main(),
+        fetches_.push_back(WebFetch::start(url, {kMaxImageBytes, kImageTimeOutSeconds, true, fileRoot_}, core::RunLoop::main(),
                                            [weak, url](WebFetchResult& result) {
                                                if (auto self = weak.lock()) self->imageFetched(url, result);
                                            }));

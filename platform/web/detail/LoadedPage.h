@@ -32,7 +32,7 @@ public:
     static constexpr unsigned kDecodesAtOnce = 2;
 
     LoadedPage(std::shared_ptr<PageEngine> engine, std::shared_ptr<const PageSnapshot> snapshot,
-               std::shared_ptr<WebImageStore> images, std::string url, bool allowFiles);
+               std::shared_ptr<WebImageStore> images, std::string url, bool allowFiles, std::string fileRoot);
     // The document goes away on a thread of its own: a large one takes longer than a frame.
     ~LoadedPage();
     LoadedPage(const LoadedPage&) = delete;
@@ -71,6 +71,7 @@ private:
     std::shared_ptr<WebImageStore> images_;
     std::string url_;
     bool allowFiles_ = false;
+    std::string fileRoot_;  // where its images are read; "": anywhere
     std::function<void()> changed_;
     std::vector<std::shared_ptr<WebFetch>> fetches_;
     int fetching_ = 0;  // fetches and decodes under way

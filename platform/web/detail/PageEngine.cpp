@@ -279,7 +279,8 @@ std::shared_ptr<PageEngine> PageEngine::parse(Source source, std::string& error)
         return nullptr;
     }
     auto impl = std::make_unique<Impl>(
-        WebContainer::Page{std::move(source.url), source.allowFiles, std::move(source.images), std::move(source.cancelled)});
+        WebContainer::Page{std::move(source.url), source.allowFiles, std::move(source.images), std::move(source.cancelled),
+                           std::move(source.fileRoot)});
     impl->context.load_master_stylesheet(userAgentStyleSheet().c_str());
     try {
         impl->document = litehtml::document::createFromUTF8(source.html.c_str(), &impl->container, &impl->context);

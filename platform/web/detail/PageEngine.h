@@ -27,6 +27,7 @@ public:
         bool allowFiles = false;
         std::shared_ptr<WebImageStore> images;
         std::shared_ptr<std::atomic<bool>> cancelled;
+        std::string fileRoot;  // "": files anywhere, where they are allowed
     };
 
     // Parsing thread. Null, with the reason in `error`, for a page nested too deeply, too large, or over

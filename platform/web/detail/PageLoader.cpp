@@ -21,9 +21,10 @@ constexpr std::string_view kBlank = "about:blank";
 
 }  // namespace
 
-std::shared_ptr<PageLoader> PageLoader::start(const net::UrlRequest& request, bool allowFiles, int width, int height,
-                                              Callbacks callbacks) {
-    auto loader = std::make_shared<PageLoader>(Key{}, request, allowFiles, width, height, std::move(callbacks));
+std::shared_ptr<PageLoader> PageLoader::start(const net::UrlRequest& request, bool allowFiles, std::string fileRoot,
+                                              int width, int height, Callbacks callbacks) {
+    auto loader = std::make_shared<PageLoader>(Key{}, request, allowFiles, std::move(fileRoot), width, height,
+                                               std::move(callbacks));
     // Nothing is reported from inside start(), not even for an address that cannot be loaded.
     core::RunLoop::main().post([weak = std::weak_ptr<PageLoader>(loader)] {
         if (auto self = weak.lock()) self->fetch();
@@ -31,8 +32,9 @@ std::shared_ptr<PageLoader> PageLoader::start(const net::UrlRequest& request, bo
     return loader;
 }
 
-PageLoader::PageLoader(Key, const net::UrlRequest& request, bool allowFiles, int width, int height, Callbacks callbacks)
-    : request_(request), url_(request.url), allowFiles_(allowFiles), width_(width), height_(height),
+PageLoader::PageLoader(Key, const net::UrlRequest& request, bool allowFiles, std::string fileRoot, int width, int height,
+                       Callbacks callbacks)
+    : request_(request), url_(request.url), allowFiles_(allowFiles), fileRoot_(std::move(fileRoot)), width_(width), height_(height),
       callbacks_(std::move(callbacks)) {}
 
 PageLoader::~PageLoader() { cancel(); }
@@ -57,7 +59,7 @@ void PageLoader::fetch() {
         return;
     }
     std::weak_ptr<PageLoader> weak = weak_from_this();
-    fetch_ = WebFetch::start(url_, {WebView::kMaxPageBytes, request_.timeoutInterval, false}, core::RunLoop::main(),
+    fetch_ = WebFetch::start(url_, {WebView::kMaxPageBytes, request_.timeoutInterval, false, fileRoot_}, core::RunLoop::main(),
                              [weak](WebFetchResult& result) {
                                  if (auto self = weak.lock()) self->fetched(result);
                              });
@@ -102,7 +104,7 @@ void PageLoader::parse(std::vector<std::uint8_t> body, WebContent::Kind kind, st
     images_ = std::make_shared<WebImageStore>();
     const bool pageFiles = allowFiles_ && WebAddress::scheme(url_) == "file";
     PageThread::run([weak = weak_from_this(), body = std::move(body), kind, charset = std::move(charset), url = url_,
-                     pageFiles, images = images_, cancelled = cancelled_, width = width_, height = height_,
+                     pageFiles, fileRoot = fileRoot_, images = images_, cancelled = cancelled_, width = width_, height = height_,
                      imageLimits = WebImageDecoder::limits()] {
         // Decoding, parsing and the first layout: one job, one budget.
         PageBudget::Scope budget(cancelled);
@@ -118,7 +120,7 @@ void PageLoader::parse(std::vector<std::uint8_t> body, WebContent::Kind kind, st
             break;
         }
         std::string error;
-        auto engine = PageEngine::parse({std::move(html), url, pageFiles, images, cancelled}, error);
+        auto engine = PageEngine::parse({std::move(html), url, pageFiles, images, cancelled, fileRoot}, error);
         std::shared_ptr<const PageSnapshot> snapshot;
         if (engine && !*cancelled) snapshot = engine->layout(width, height, &error);
         core::RunLoop::main().post([weak, engine = std::move(engine), snapshot = std::move(snapshot),
@@ -141,7 +143,7 @@ void PageLoader::parsed(std::shared_ptr<PageEngine> engine, std::shared_ptr<cons
     }
     done_ = true;
     const bool pageFiles = allowFiles_ && WebAddress::scheme(url_) == "file";
-    auto page = std::make_shared<LoadedPage>(std::move(engine), std::move(snapshot), images_, url_, pageFiles);
+    auto page = std::make_shared<LoadedPage>(std::move(engine), std::move(snapshot), images_, url_, pageFiles, fileRoot_);
     auto loaded = std::move(callbacks_.loaded);
     callbacks_ = {};
     if (loaded) loaded(std::move(page));

@@ -31,9 +31,10 @@ public:
         std::function<void(const WebViewError& error)> failed;
     };
 
-    // `allowFiles`: the request may be a file address (the program asked for it, not a page).
-    static std::shared_ptr<PageLoader> start(const net::UrlRequest& request, bool allowFiles, int width, int height,
-                                             Callbacks callbacks);
+    // `allowFiles`: the request may be a file address (the program asked for it, not a page). `fileRoot`:
+    // the folder every file of the load lies in, the page's and its resources' ("": anywhere).
+    static std::shared_ptr<PageLoader> start(const net::UrlRequest& request, bool allowFiles, std::string fileRoot,
+                                             int width, int height, Callbacks callbacks);
     ~PageLoader();
 
     void cancel();
@@ -44,7 +45,8 @@ private:
     struct Key {};
 
 public:
-    PageLoader(Key, const net::UrlRequest& request, bool allowFiles, int width, int height, Callbacks callbacks);
+    PageLoader(Key, const net::UrlRequest& request, bool allowFiles, std::string fileRoot, int width, int height,
+               Callbacks callbacks);
 
 private:
     void fetch();
@@ -56,6 +58,7 @@ private:
     net::UrlRequest request_;
     std::string url_;
     bool allowFiles_;
+    std::string fileRoot_;
     int width_, height_;
     Callbacks callbacks_;
     int redirects_ = 0;

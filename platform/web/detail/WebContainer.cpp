@@ -228,7 +228,7 @@ void WebContainer::import_css(litehtml::tstring& text, const litehtml::tstring& 
     std::string target = resolve(url.c_str(), baseurl.empty() ? nullptr : baseurl.c_str());
     if (target.empty() || !mayLoad(target)) return;
     static const std::atomic<bool> never = false;
-    WebFetchResult result = WebFetch::fetchNow(target, {kMaxStyleSheetBytes, kStyleSheetTimeOutSeconds, true},
+    WebFetchResult result = WebFetch::fetchNow(target, {kMaxStyleSheetBytes, kStyleSheetTimeOutSeconds, true, page_.fileRoot},
                                                page_.cancelled ? *page_.cancelled : never);
     if (result.error || result.statusCode >= 400) return;
     text = WebContent::decodeText(result.body, WebContent::charsetOf(result.headers.value("Content-Type")));

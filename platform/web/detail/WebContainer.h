@@ -34,6 +34,7 @@ public:
         bool allowFiles = false;
         std::shared_ptr<WebImageStore> images;
         std::shared_ptr<std::atomic<bool>> cancelled;  // the load was given up: fetch nothing more
+        std::string fileRoot;  // the folder style sheets are read in; "": anywhere
     };
 
     explicit WebContainer(Page page);

@@ -13,6 +13,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 namespace web::detail {
 
@@ -30,12 +32,33 @@ std::string typeForExtension(std::string extension) {
     return "application/octet-stream";
 }
 
-WebFetchResult readFile(const std::string& url, std::size_t maxBytes) {
+// Where `path` really is (its links, "." and ".." resolved), or "" when that is outside `root` or the path
+// leads nowhere. No root: the path as it stands.
+std::string pathInside(const std::string& path, const std::string& root) {
+    if (root.empty()) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    char* resolvedRoot = ::realpath(root.c_str(), nullptr);
+    std::string out;
+    if (resolved && resolvedRoot) {
+        const std::string_view inside(resolved), folder(resolvedRoot);
+        if (inside.size() > folder.size() && inside.starts_with(folder) && (folder == "/" || inside[folder.size()] == '/'))
+            out = inside;
+    }
+    std::free(resolved);
+    std::free(resolvedRoot);
+    return out;
+}
+
+WebFetchResult readFile(const std::string& url, std::size_t maxBytes, const std::string& root) {
     WebFetchResult result;
     result.url = url;
     auto parsed = core::Url::parse(url);
+    // The address is decoded before it is judged, so no escape hides a ".." or a "/" from the check. A file
+    // outside the root fails as a missing one does.
+    const std::string path = parsed ? pathInside(parsed->filePath(), root) : std::string();
     // Regular files only, opened without waiting: a pipe or a device could hold the reading thread forever.
-    const int fd = parsed ? ::open(parsed->filePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    // Inside a root the path is already resolved: a link put in its place meanwhile is not followed.
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (root.empty() ? 0 : O_NOFOLLOW));
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         if (fd >= 0) ::close(fd);
@@ -100,7 +123,7 @@ net::FetchOptions fetchOptions(std::string url, const WebFetch::Options& options
 std::shared_ptr<WebFetch> WebFetch::start(std::string url, const Options& options, core::RunLoop& loop, Done done) {
     auto fetch = std::make_shared<WebFetch>();
     if (WebAddress::scheme(url) == "file") {
-        core::Background::run([url = std::move(url), max = options.maxBytes] { return readFile(url, max); },
+        core::Background::run([url = std::move(url), max = options.maxBytes, root = options.fileRoot] { return readFile(url, max, root); },
                               [done = std::move(done)](WebFetchResult result) { done(result); }, loop);
         return fetch;
     }
@@ -114,7 +137,7 @@ std::shared_ptr<WebFetch> WebFetch::start(std::string url, const Options& option
 }
 
 WebFetchResult WebFetch::fetchNow(std::string url, const Options& options, const std::atomic<bool>& cancelled) {
-    if (WebAddress::scheme(url) == "file") return readFile(url, options.maxBytes);
+    if (WebAddress::scheme(url) == "file") return readFile(url, options.maxBytes, options.fileRoot);
     // The outcome comes back to a loop of this thread's own; it must outlive the delivery.
     core::RunLoop loop;
     std::optional<WebFetchResult> outcome;

@@ -29,8 +29,8 @@ struct WebFetchResult {
 
 // One resource of a page: a GET through the shared HTTP client, or for a file address a read on the
 // background pool (the caller decides whether a file may be read at all). Only a regular file is read,
-// so that a pipe or a device never holds the reading thread; anything else cannot be read. File answers
-// carry a Content-Type from the name's extension.
+// so that a pipe or a device never holds the reading thread; anything else cannot be read, and neither
+// can a file outside `fileRoot`. File answers carry a Content-Type from the name's extension.
 class WebFetch {
 public:
     struct Options {
@@ -38,6 +38,8 @@ public:
         core::TimeInterval timeout = 60;
         // Off: a redirect ends the fetch with its target in `redirect`, so the caller can judge each hop.
         bool followRedirects = true;
+        // Files are read only inside this folder, judged after links and ".." are resolved; "": anywhere.
+        std::string fileRoot;
     };
     using Done = std::function<void(WebFetchResult&)>;
 

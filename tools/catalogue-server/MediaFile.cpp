@@ -3,7 +3,9 @@
 #include "tools/catalogue-server/Random.h"
 #include "tools/catalogue-server/Video.h"
 
+#include <algorithm>
 #include <array>
+#include <fstream>
 #include <utility>
 
 namespace catalogue_server {
@@ -11,6 +13,8 @@ namespace catalogue_server {
 namespace {
 
 constexpr std::size_t kLongestNameStem = 48;
+// Made by the build (CMakeLists.txt).
+constexpr std::uint64_t kClipCount = TOVIX_CATALOGUE_CLIP_COUNT;
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kContentTypes{{
     {"mp4", "video/mp4"},
@@ -21,16 +25,26 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kContentT
 
 }  // namespace
 
-std::uint64_t MediaFile::length(std::string_view key) { return kShortest + Random::hash(key) % kLengthSpread; }
+std::filesystem::path MediaFile::clipPath(std::string_view key, std::string_view extension) {
+    const auto clip = Random::hash(key) % kClipCount;
+    const char* kind = extension == "mp3" ? ".mp3" : ".mp4";
+    return std::filesystem::path(TOVIX_CATALOGUE_CLIPS) / ("clip-" + std::to_string(clip) + kind);
+}
 
-std::string MediaFile::bytes(std::string_view key, std::uint64_t offset, std::uint64_t count) {
-    const std::uint64_t seed = Random::hash(key);
-    std::string out;
-    out.reserve(count);
-    for (std::uint64_t position = offset; position < offset + count; ++position) {
-        std::uint64_t word = Random::mix(seed ^ (position >> 3));
-        out += static_cast<char>(word >> ((position & 7) * 8) & 0xFF);
-    }
+std::uint64_t MediaFile::length(std::string_view key, std::string_view extension) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(clipPath(key, extension), error);
+    return error ? 0 : size;
+}
+
+std::string MediaFile::bytes(std::string_view key, std::uint64_t offset, std::uint64_t count, std::string_view extension) {
+    std::ifstream in(clipPath(key, extension), std::ios::binary);
+    const std::uint64_t size = length(key, extension);
+    if (!in || offset >= size) return {};
+    std::string out(std::min(count, size - offset), '\0');
+    in.seekg(std::streamoff(offset));
+    in.read(out.data(), std::streamsize(out.size()));
+    out.resize(std::size_t(in.gcount()));
     return out;
 }
 

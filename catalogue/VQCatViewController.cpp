@@ -1,7 +1,6 @@
 #include "catalogue/VQCatViewController.h"
 
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
+#include "shell/BackButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
@@ -15,18 +14,7 @@ VQCatViewController::VQCatViewController(std::string nibName, std::string source
 
 void VQCatViewController::viewWillAppear(bool animated) {
     JXViewController::viewWillAppear(animated);
-    auto back = ui::Button::create(ui::Rect(0, 2, kBackButtonWidth, kBackButtonHeight));
-    if (auto image = ui::Image::named("button_back.png"))
-        back->setBackgroundImage(image->resizable({16, 14, 16, 4}), ui::ControlState::Normal);
-    back->setImage(ui::Image::named("button_back_arrow.png"), ui::ControlState::Normal);
-    std::weak_ptr<ui::NavigationController> navigation = navigationController();
-    back->addTarget(
-        navigation,
-        [navigation](ui::Control&) {
-            if (auto n = navigation.lock()) n->popViewControllerAnimated(true);
-        },
-        ui::ControlEvent::TouchUpInside);
-    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(back));
+    navigationItem()->setLeftBarButtonItem(BackButton::item(navigationController()));
 }
 
 void VQCatViewController::viewDidLoad() {

@@ -9,9 +9,6 @@
 // back button that pops it.
 class VQCatViewController : public JXViewController {
 public:
-    static constexpr float kBackButtonWidth = 42;
-    static constexpr float kBackButtonHeight = 31;
-
     // As the main feed's constructor; the program always gives a feed address.
     explicit VQCatViewController(std::string nibName);
     // The feed at `sourceURL` (an address that already carries a query).

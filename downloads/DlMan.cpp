@@ -1,5 +1,251 @@
 #include "downloads/DlMan.h"
 
+#include "downloads/BackupExclusion.h"
+#include "downloads/DownloadsCell.h"
+#include "downloads/DownloadsFolder.h"
+#include "downloads/FolderListing.h"
+#include "downloads/FolderNavigation.h"
+#include "downloads/QXTableViewCell.h"
+#include "platform/core/FileManager.h"
 #include "platform/core/SharedInstance.h"
+#include "platform/core/Url.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/media/DocumentInteractionController.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextAttributes.h"
+#include "shell/BarShadowStrip.h"
+#include "shell/ScreenTitle.h"
+
+namespace {
+
+// Class-wide state, one of each per process.
+std::optional<std::string> storedDownloadsFolder;
+std::optional<net::HttpError> preparedTimeOutError;
+
+}  // namespace
 
 const std::shared_ptr<DlMan>& DlMan::sharedInstance() { return core::SharedInstance<DlMan>::get(); }
+
+const std::optional<std::string>& DlMan::downloadsFolder() { return storedDownloadsFolder; }
+
+const net::HttpError& DlMan::timeOutError() {
+    if (!preparedTimeOutError) preparedTimeOutError = net::HttpError::timedOut();
+    return *preparedTimeOutError;
+}
+
+DlMan::DlMan() : ui::TableViewController(ui::TableViewStyle::Plain) {}
+
+void DlMan::init() {
+    preparedTimeOutError = net::HttpError::timedOut();
+
+    const auto& edit = editButtonItem();
+    edit->setBackgroundImage(ui::Image::named("button.png"), ui::ControlState::Normal);
+    ui::TextAttributes attributes;
+    attributes.font = ui::Font::named("HelveticaNeue", 13);
+    attributes.textColor = ui::Color::blackColor();
+    attributes.textShadowColor = ui::Color::clear();
+    edit->setTitleTextAttributes(attributes, ui::ControlState::Normal);
+    navigationItem()->setRightBarButtonItem(edit);
+
+    setTitle("Downloads");
+    contentArray_.clear();
+    view();
+    tableView()->setBackgroundColor(ui::Color::whiteColor());
+    tabBarItem()->setImage(ui::Image::named("40-inbox.png"));
+    tabBarItem()->setTitle("Transfers");
+
+    const DownloadsFolder::Choice choice = DownloadsFolder::choose(DownloadsFolder::Locations::standard());
+    saveTo_ = choice.saveTo;
+    storedDownloadsFolder = choice.stored;
+
+    allFiles_.clear();
+    startStopServer(core::UserDefaults::standard().boolForKey("server_toggle"));
+}
+
+bool DlMan::addSkipBackupAttributeToItemAtURL(const core::Url& url) {
+    return BackupExclusion::addSkipBackupAttributeToItemAtURL(url);
+}
+
+void DlMan::reloadMyData() {
+    allFiles_ = FolderListing::list(saveTo_, storedDownloadsFolder);
+    if (auto table = tableView()) table->reloadData();
+}
+
+void DlMan::goToDir(const std::string& name) {
+    if (name == ListingEntry::kParent) return leaveDir();
+    if (auto folder = FolderNavigation::goToDir(saveTo_, name)) {
+        saveTo_ = std::move(*folder);
+        reloadMyData();
+    }
+}
+
+void DlMan::leaveDir() {
+    if (auto folder = FolderNavigation::leaveDir(saveTo_)) {
+        saveTo_ = std::move(*folder);
+        reloadMyData();
+    }
+}
+
+std::optional<ListingEntry> DlMan::selectedEntry() {
+    for (std::size_t row = 0; row < allFiles_.size(); ++row) {
+        if (allFiles_[row].file != selectedFile_) continue;
+        selectedRow_ = std::int32_t(row);
+        return allFiles_[row];
+    }
+    return std::nullopt;
+}
+
+// Filled in with the download manager's transfers.
+void DlMan::addDownload(const std::string&, const std::string&) {}
+void DlMan::retryDownloadAtIndex(std::size_t) {}
+void DlMan::deleteDownloadAtIndex(std::size_t) {}
+
+// Filled in with the sharing server.
+void DlMan::startStopServer(bool) {}
+
+// Filled in with the photo viewer, which takes the pages as photos of their paths.
+void DlMan::openPhotoViewer(const RowTap::PhotoPages&) {}
+
+int DlMan::numberOfSectionsInTableView(ui::TableView&) { return 2; }
+
+int DlMan::numberOfRowsInSection(ui::TableView&, int section) {
+    if (section == kTransfersSection) return int(contentArray_.size());
+    if (section == kListingSection) return int(allFiles_.size());
+    return 0;
+}
+
+std::optional<std::string> DlMan::titleForHeaderInSection(ui::TableView&, int section) {
+    if (section == kTransfersSection) return "Transfers";
+    if (section == kListingSection) return "~/" + core::Url::lastPathComponent(saveTo_);
+    return std::nullopt;
+}
+
+std::shared_ptr<ui::TableViewCell> DlMan::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
+    const std::string identifier = DownloadsCell::reuseIdentifier(indexPath);
+    auto cell = std::dynamic_pointer_cast<QXTableViewCell>(table.dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) cell = QXTableViewCell::create(ui::TableViewCell::Style::Subtitle, identifier);
+    DownloadsCell::clear(*cell);
+    const auto row = std::size_t(indexPath.row);
+    if (indexPath.section == kListingSection && row < allFiles_.size())
+        DownloadsCell::showEntry(*cell, allFiles_[row]);
+    else if (indexPath.section == kTransfersSection && row < contentArray_.size())
+        DownloadsCell::showTransfer(*cell, contentArray_[row]);
+    return cell;
+}
+
+ui::TableViewCellEditingStyle DlMan::editingStyleForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
+    const auto row = std::size_t(indexPath.row);
+    if (indexPath.section == kListingSection && row < allFiles_.size() && allFiles_[row].isParent())
+        return ui::TableViewCellEditingStyle::None;
+    return ui::TableViewCellEditingStyle::Delete;
+}
+
+void DlMan::commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style, ui::IndexPath indexPath) {
+    if (style != ui::TableViewCellEditingStyle::Delete) return;
+    const auto row = std::size_t(indexPath.row);
+    if (indexPath.section == kTransfersSection) {
+        if (row < contentArray_.size()) deleteDownloadAtIndex(row);
+        return;
+    }
+    if (indexPath.section != kListingSection || row >= allFiles_.size() || allFiles_[row].isParent()) return;
+    // An item already gone from disk still loses its row.
+    core::FileManager::removeItem(core::Url::appendingPathComponent(saveTo_, allFiles_[row].file));
+    allFiles_.erase(allFiles_.begin() + std::ptrdiff_t(row));
+    table.reloadData();
+}
+
+void DlMan::didSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
+    const auto row = std::size_t(indexPath.row);
+    if (indexPath.section == kTransfersSection) {
+        if (row < contentArray_.size()) retryDownloadAtIndex(row);
+    } else if (indexPath.section == kListingSection && row < allFiles_.size()) {
+        tapListingRow(row);
+    }
+}
+
+void DlMan::tapListingRow(std::size_t row) {
+    auto keepAlive = shared_from_this();
+    selectedRow_ = std::int32_t(row);
+    const ListingEntry entry = allFiles_[row];
+    selectedFile_ = entry.file;
+    switch (const RowTap::Action action = RowTap::actionFor(entry)) {
+    case RowTap::Action::EnterFolder:
+        goToDir(entry.file);
+        break;
+    case RowTap::Action::OpenPhotos:
+        openPhotoViewer(RowTap::photoPages(allFiles_, saveTo_, row));
+        break;
+    case RowTap::Action::Preview:
+        showDocumentPreview(core::Url::appendingPathComponent(saveTo_, entry.file));
+        break;
+    case RowTap::Action::ZipSheet:
+    case RowTap::Action::FileSheet:
+        showOptionsSheet(action);
+        break;
+    }
+}
+
+void DlMan::showOptionsSheet(RowTap::Action action) {
+    auto self = std::dynamic_pointer_cast<DlMan>(shared_from_this());
+    auto sheet = RowTap::optionsSheet(action, std::weak_ptr<ui::ActionSheetDelegate>(self));
+    const auto navigation = navigationController();
+    if (sheet && navigation) sheet->showInView(navigation->view());
+}
+
+void DlMan::showDocumentPreview(const std::string& path) {
+    auto self = std::dynamic_pointer_cast<DlMan>(shared_from_this());
+    auto preview = media::DocumentInteractionController::interactionControllerWithURL(core::Url::fileUrl(path).toString());
+    preview->setDelegate(std::weak_ptr<media::DocumentInteractionControllerDelegate>(self));
+    preview->presentPreviewAnimated(true);
+}
+
+// Filled in with the file-name screen, which the detail button pushes for the row's entry.
+void DlMan::accessoryButtonTappedForRowWithIndexPath(ui::TableView&, ui::IndexPath) {}
+
+// Filled in with the file actions: Unzip; Play on iPhone, Save to Photo Library and Rename.
+void DlMan::clickedButtonAtIndex(ui::ActionSheet&, int) {}
+
+std::shared_ptr<ui::ViewController> DlMan::viewControllerForPreview(media::DocumentInteractionController&) {
+    return shared_from_this();
+}
+
+std::shared_ptr<ui::View> DlMan::viewForPreview(media::DocumentInteractionController&) { return view(); }
+
+std::optional<ui::Rect> DlMan::rectForPreview(media::DocumentInteractionController&) { return view()->frame(); }
+
+void DlMan::viewWillAppear(bool animated) {
+    ui::TableViewController::viewWillAppear(animated);
+    view();
+    reloadMyData();
+}
+
+void DlMan::viewDidAppear(bool animated) {
+    ui::TableViewController::viewDidAppear(animated);
+    decorateBarOnce();
+}
+
+void DlMan::decorateBarOnce() {
+    const auto& titleView = navigationItem()->titleView();
+    if (titleView && titleView->tag() == kTitleTag) return;
+    const auto navigation = navigationController();
+    const std::shared_ptr<ui::NavigationBar> bar = navigation ? navigation->navigationBar() : nullptr;
+    const ui::Size barSize = bar ? bar->frame().size : ui::Size{};
+    auto title = ScreenTitle::label(kTitleText, barSize);
+    title->setTag(kTitleTag);
+    navigationItem()->setTitleView(title);
+    if (!bar) return;
+    const auto& background = bar->backgroundView();
+    background->setImage(ui::Image::named("navbar_background.png"));
+    BarShadowStrip::addOnce(*background, barSize.width);
+}

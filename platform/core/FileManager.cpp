@@ -236,6 +236,22 @@ std::optional<std::vector<std::string>> FileManager::contentsOfDirectory(const P
     return names;
 }
 
+std::optional<std::vector<FileManager::DirectoryEntry>> FileManager::entriesOfDirectory(const Path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return std::nullopt;
+    const int fd = ::dirfd(dir);
+    std::vector<DirectoryEntry> entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (::fstatat(fd, entry->d_name, &st, 0) != 0) continue;
+        entries.push_back({std::string(name), S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size)});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
 namespace {
 
 void walk(int folderFd, const std::string& prefix, std::vector<std::string>& out) {

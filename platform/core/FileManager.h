@@ -36,6 +36,16 @@ public:
     // are followed (dangling links) are left out. No value when the folder cannot be read.
     static std::optional<std::vector<std::string>> contentsOfDirectory(const Path& folder);
 
+    // One item directly inside a folder, as it is when links are followed.
+    struct DirectoryEntry {
+        std::string name;
+        bool isDirectory = false;
+        std::uint64_t size = 0;
+    };
+    // The items directly inside a folder with their kind and size, read with one status call each, in the
+    // folder's own order (unsorted). Dangling links are left out. No value when the folder cannot be read.
+    static std::optional<std::vector<DirectoryEntry>> entriesOfDirectory(const Path& folder);
+
     // Every item below a folder as a path relative to it ("a", "a/b.txt"), depth first: each folder
     // comes before its content, siblings sorted by byte value. Symbolic links are listed, never
     // descended into. A sub-folder that cannot be read is listed without content. No value when the

@@ -3,6 +3,7 @@
 namespace core {
 
 class Background;
+class BackgroundTasks;
 class ChildReaper;
 class Clock;
 class ManualClock;

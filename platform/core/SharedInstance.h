@@ -9,7 +9,9 @@ namespace core {
 // Run-once creation of a process-wide single instance:
 //     const std::shared_ptr<DlMan>& DlMan::sharedInstance() { return core::SharedInstance<DlMan>::get(); }
 // The instance is made with `new T()` (T may keep its constructor private and befriend SharedInstance<T>)
-// and is never released. T's constructor must not ask for its own instance: that call would wait forever.
+// and is never released. A T with a member init() has it called next, under the same guard, once the
+// instance is owned: set-up that needs shared_from_this() goes there. Neither T's constructor nor its
+// init() may ask for its own instance: that call would wait forever.
 template <typename T>
 class SharedInstance {
 public:
@@ -19,6 +21,7 @@ public:
         std::lock_guard lock(mutex_);
         if (std::shared_ptr<T>* made = instance_.load(std::memory_order_relaxed)) return *made;
         auto* made = new std::shared_ptr<T>(new T());
+        if constexpr (requires(T& t) { t.init(); }) (*made)->init();
         instance_.store(made, std::memory_order_release);
         return *made;
     }

@@ -24,6 +24,8 @@ struct FetchOptions {
     std::optional<core::TimeInterval> wholeTimeout;
     long maxRedirects = 10;  // 0: a redirect ends the fetch with that answer, as a failure
     std::size_t maxBodyBytes = HttpClient::kMaxBodyBytes;
+    // The fetch ends, as finished, once the last answer's head is in: no byte of its body is read.
+    bool headersOnly = false;
 };
 
 // What a fetch leaves behind: the last answer's status and headers, where the redirects led, the body, and

@@ -140,6 +140,7 @@ void HttpClient::Impl::sweep() {
     const core::TimeInterval now = clock.now();
     for (auto it = active.begin(); it != active.end();) {
         detail::Transfer& transfer = *it->second;
+        transfer.resumeIfDrained();
         std::optional<HttpError> error;
         if (transfer.cancelRequested())
             error = HttpError::cancelled();

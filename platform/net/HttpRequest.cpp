@@ -2,8 +2,14 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/HttpProgressDelegate.h"
 #include "platform/net/HttpRequestDelegate.h"
+#include "platform/net/RequestQueue.h"
+#include "platform/net/detail/DownloadPlan.h"
 #include "platform/net/detail/Transfer.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace net {
 
@@ -15,45 +21,150 @@ HttpRequest::HttpRequest(Key, std::string url) : originalUrl_(url), url_(std::mo
 
 HttpRequest::~HttpRequest() = default;
 
+std::string HttpRequest::temporaryFileDownloadPath() const {
+    if (!temporaryPath_.empty() || destinationPath_.empty()) return temporaryPath_;
+    return destinationPath_ + ".download";
+}
+
 void HttpRequest::startAsynchronous() {
     if (started_) return;
     started_ = true;
+    // Kept alive by the queue, then by the transfer's callback, until the outcome has been delivered.
+    auto keepAlive = shared_from_this();
+    if (continueInBackground_) {
+        std::weak_ptr<HttpRequest> weak = keepAlive;
+        backgroundTask_ = core::BackgroundTasks::begin([weak] {
+            if (auto request = weak.lock()) request->cancel();
+        });
+    }
+    RequestQueue::shared().add(std::move(keepAlive));
+}
+
+void HttpRequest::launch() {
     FetchOptions options;
     options.url = originalUrl_;
     options.inactivityTimeout = timeOutSeconds_;
     options.wholeTimeout = wholeTimeOutSeconds_;
-    options.maxRedirects = kMaxRedirects;
-    HttpClient& client = HttpClient::shared();
-    // The client keeps the request alive through this callback until the outcome has been delivered.
+    options.maxRedirects = shouldRedirect_ ? kMaxRedirects : 0;
     auto keepAlive = shared_from_this();
-    transfer_ = std::make_shared<detail::Transfer>(
-        std::move(options), core::RunLoop::main(),
-        [keepAlive](FetchResult& result) { keepAlive->deliver(result); });
-    if (cancelledBeforeStart_) transfer_->requestCancel();
-    client.start(transfer_);
+    auto done = [keepAlive](FetchResult& result) { keepAlive->deliver(result); };
+    if (destinationPath_.empty()) {
+        transfer_ = std::make_shared<detail::Transfer>(std::move(options), core::RunLoop::main(), std::move(done));
+    } else {
+        std::weak_ptr<HttpRequest> weak = keepAlive;
+        detail::DownloadPlan plan;
+        plan.temporaryPath = temporaryFileDownloadPath();
+        plan.destinationPath = destinationPath_;
+        plan.allowResume = allowResume_;
+        plan.headersArrived = [weak](int status, const HttpHeaders& headers, const std::string& url) {
+            if (auto request = weak.lock()) request->receivedHead(status, headers, url);
+        };
+        plan.sizeIncrement = [weak](std::int64_t bytes) {
+            if (auto request = weak.lock()) request->receivedSize(bytes);
+        };
+        plan.progressed = [weak](std::int64_t bytesHeld) {
+            if (auto request = weak.lock()) request->progressed(bytesHeld);
+        };
+        transfer_ = std::make_shared<detail::Transfer>(std::move(options), std::move(plan), core::RunLoop::main(),
+                                                       std::move(done));
+    }
+    if (cancelRequested_) transfer_->requestCancel();
+    HttpClient::shared().start(transfer_);
 }
 
 void HttpRequest::cancel() {
     if (!started_) {
-        cancelledBeforeStart_ = true;
+        cancelRequested_ = true;
         return;
     }
-    if (transfer_) HttpClient::shared().cancel(*transfer_);
+    if (ended_ || cancelRequested_) return;
+    cancelRequested_ = true;
+    if (transfer_) {
+        HttpClient::shared().cancel(*transfer_);
+        return;
+    }
+    // Still waiting its turn: it fails later, as a running one would.
+    if (RequestQueue::shared().removeWaiting(*this)) {
+        core::RunLoop::main().post([keepAlive = shared_from_this()] {
+            FetchResult result;
+            result.finalUrl = keepAlive->url_;
+            result.error = HttpError::cancelled();
+            keepAlive->deliver(result);
+        });
+    }
+}
+
+void HttpRequest::failWithError(HttpError error) {
+    if (cancelled_ || error_) return;
+    auto keepAlive = shared_from_this();
+    error_ = std::move(error);
+    if (!ended_) {
+        // The transfer's own outcome, when it comes, only frees its place in the queue.
+        if (transfer_) HttpClient::shared().cancel(*transfer_);
+        else RequestQueue::shared().removeWaiting(*this);
+        end();
+    }
+    if (auto delegate = delegate_.lock()) delegate->requestFailed(*this);
+}
+
+void HttpRequest::removeTemporaryDownloadFile() {
+    const std::string temporary = temporaryFileDownloadPath();
+    if (temporary.empty()) return;
+    if (transfer_) transfer_->requestFileRemoval();
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    std::filesystem::remove(detail::DownloadPlan::validatorPath(temporary), ignored);
+}
+
+void HttpRequest::end() {
+    ended_ = true;
+    if (backgroundTask_ != core::BackgroundTasks::kInvalid) {
+        core::BackgroundTasks::end(backgroundTask_);
+        backgroundTask_ = core::BackgroundTasks::kInvalid;
+    }
 }
 
 void HttpRequest::deliver(FetchResult& result) {
+    const bool ran = transfer_ != nullptr;
     transfer_.reset();
+    if (ran) RequestQueue::shared().ended();
+    if (ended_) return;  // failed from outside meanwhile: that was the outcome
+    end();
     url_ = std::move(result.finalUrl);
     statusCode_ = result.statusCode;
     headers_ = std::move(result.headers);
     data_ = std::move(result.body);
     error_ = std::move(result.error);
+    cancelled_ = error_ && error_->kind == HttpErrorKind::Cancelled && cancelRequested_;
     auto delegate = delegate_.lock();
     if (!delegate) return;
     if (error_)
         delegate->requestFailed(*this);
     else
         delegate->requestFinished(*this);
+}
+
+void HttpRequest::receivedHead(int status, const HttpHeaders& headers, const std::string& url) {
+    if (ended_) return;
+    statusCode_ = status;
+    headers_ = headers;
+    url_ = url;
+    auto keepAlive = shared_from_this();
+    if (auto delegate = delegate_.lock()) delegate->requestReceivedResponseHeaders(*this, headers_);
+}
+
+void HttpRequest::receivedSize(std::int64_t bytes) {
+    if (ended_) return;
+    expectedSize_ += bytes;
+    auto keepAlive = shared_from_this();
+    if (auto receiver = progress_.lock()) receiver->incrementDownloadSizeBy(*this, bytes);
+}
+
+void HttpRequest::progressed(std::int64_t bytesHeld) {
+    if (ended_ || expectedSize_ <= 0) return;
+    auto keepAlive = shared_from_this();
+    if (auto receiver = progress_.lock())
+        receiver->setProgress(static_cast<float>(static_cast<double>(bytesHeld) / static_cast<double>(expectedSize_)));
 }
 
 }  // namespace net

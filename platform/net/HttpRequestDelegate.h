@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/Forward.h"
+#include "platform/net/HttpHeaders.h"
 
 namespace net {
 
@@ -12,6 +13,8 @@ class HttpRequestDelegate {
 public:
     virtual ~HttpRequestDelegate() = default;
 
+    // The last answer's head is in (a download's, before its body); not called for answers kept in memory.
+    virtual void requestReceivedResponseHeaders(HttpRequest& /*request*/, const HttpHeaders& /*headers*/) {}
     virtual void requestFinished(HttpRequest& /*request*/) {}
     virtual void requestFailed(HttpRequest& /*request*/) {}
 };

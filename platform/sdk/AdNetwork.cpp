@@ -8,7 +8,16 @@ std::optional<std::string>& startedWith() {
     return identifier;
 }
 
+std::string& adServer() {
+    static std::string address;
+    return address;
+}
+
 }  // namespace
+
+void AdNetwork::setServerAddress(std::string address) { adServer() = std::move(address); }
+
+const std::string& AdNetwork::serverAddress() { return adServer(); }
 
 void AdNetwork::start(const std::string& applicationID) {
     if (!startedWith()) startedWith() = applicationID;

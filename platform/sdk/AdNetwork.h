@@ -12,6 +12,11 @@ public:
     // The first call starts the SDK with the identifier; later calls in the process are ignored.
     static void start(const std::string& applicationID);
 
+    // Where ad views fetch their ads and ad pages: scheme and host, no trailing "/"; empty (the default)
+    // means no ads are requested.
+    static void setServerAddress(std::string address);
+    static const std::string& serverAddress();
+
     // --- what it recorded, for tests and the verbose version read-out
     static bool isStarted();
     static std::optional<std::string> applicationID();  // the identifier of the first start

@@ -4,6 +4,8 @@ namespace sdk {
 
 class AdBrowserViewController;
 class AdNetwork;
+class AdView;
+class AdViewDelegate;
 class Analytics;
 
 }  // namespace sdk

@@ -26,6 +26,10 @@ enum class ControlEvent : unsigned {
     TouchUpOutside = 1u << 7,
     TouchCancel = 1u << 8,
     ValueChanged = 1u << 12,
+    EditingDidBegin = 1u << 16,
+    EditingChanged = 1u << 17,
+    EditingDidEnd = 1u << 18,
+    EditingDidEndOnExit = 1u << 19,
     AllTouchEvents = 0x0fffu,
     AllEvents = 0xffffffffu,
 };

@@ -206,9 +206,10 @@ void NavigationController::slide(const std::shared_ptr<ViewController>& from, co
     auto fromView = from->isViewLoaded() ? from->view() : nullptr;
     Rect bounds = contentView_->bounds();
     float width = bounds.width();
+    // Sized before it hears it will appear, as the platform does: its viewWillAppear lays out by its bounds.
+    toView->setFrame(animated ? bounds.offsetBy(forward ? width : -width, 0) : bounds);
     from->beginAppearanceTransition(false, animated);
     to->beginAppearanceTransition(true, animated);
-    toView->setFrame(animated ? bounds.offsetBy(forward ? width : -width, 0) : bounds);
     if (forward || !fromView || fromView->superview() != contentView_) {
         contentView_->addSubview(toView);
     } else {

@@ -27,6 +27,8 @@ public:
     // composed, in UTF-8, and the backspace key. A responder that edits text overrides these.
     virtual void insertText(std::string_view text) { (void)text; }
     virtual void deleteBackward() {}
+    // The window has given its first responder's place to another responder, or to none.
+    virtual void didResignFirstResponder() {}
 };
 
 }  // namespace ui

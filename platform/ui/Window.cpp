@@ -59,8 +59,15 @@ void Window::handleKey(Key key) {
         case Key::Return: responder->insertText("\n"); break;
         case Key::Tab: responder->insertText("\t"); break;
         case Key::Backspace: responder->deleteBackward(); break;
-        case Key::Escape: firstResponder_.reset(); break;
+        case Key::Escape: setFirstResponder({}); break;
     }
+}
+
+void Window::setFirstResponder(std::weak_ptr<Responder> responder) {
+    auto old = firstResponder_.lock();
+    auto next = responder.lock();
+    firstResponder_ = std::move(responder);
+    if (old && old != next) old->didResignFirstResponder();
 }
 
 void Window::begin(int id, Point location, core::TimeInterval now) {

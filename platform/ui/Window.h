@@ -42,9 +42,10 @@ public:
     void handleText(std::string_view text);
     void handleKey(Key key);
 
-    // Where keyboard input goes; not kept alive by the window.
+    // Where keyboard input goes; not kept alive by the window. The responder that loses the place hears
+    // didResignFirstResponder.
     std::shared_ptr<Responder> firstResponder() const { return firstResponder_.lock(); }
-    void setFirstResponder(std::weak_ptr<Responder> responder) { firstResponder_ = std::move(responder); }
+    void setFirstResponder(std::weak_ptr<Responder> responder);
 
     // --- controllers
     // The window keeps its root controller; the root's view becomes the window's first subview, below

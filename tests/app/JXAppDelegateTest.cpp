@@ -109,12 +109,13 @@ TEST_F(LaunchTest, StepsRunInOrder) {
 
     // Steps 5 to 15 by the resources they load: the feed screen's help button as it is made, each tab's
     // two images right after its navigation
-    // controller (the downloads tab's after the download manager's instance, its root), the tab bar's
+    // controller (the downloads tab's after the download manager's instance, its root, which gives its own
+    // tab item "40-inbox.png" and its edit button the help button's "button.png"), the tab bar's
     // background, its selected-image tint, the window's background, the feed screen's view, which loads as
     // the window comes on screen, and last (step 15, a new user's home) the terms screen presented over it.
     EXPECT_EQ(opened.names(), (std::vector<std::string>{
                                   "button.png", "question_small.png", "home.png", "home-selected.png", "search.png", "search-selected.png",
-                                  "favorites.png", "favorites-selected.png", "downloads-new.png",
+                                  "favorites.png", "favorites-selected.png", "40-inbox.png", "downloads-new.png",
                                   "downloads-selected.png", "tabbar_background.png", "tabbar_selected.png",
                                   "BackgroundPattern.png", "JXViewController_iPhone.json",
                                   "navbar_background.png", "navbar_shadow.png", "arrow.png",
@@ -175,8 +176,9 @@ TEST_F(LaunchTest, BuildsTheFourTabFrame) {
     feedBar->draw(context, feedBar->bounds());
     EXPECT_EQ(feedBar->tintColor(), Color::blueColor());
 
-    // The downloads screen was made for its tab, before the window was shown, and not loaded since.
-    EXPECT_FALSE(DlMan::sharedInstance()->isViewLoaded());
+    // The downloads screen was made for its tab, before the window was shown, and loaded its view as it
+    // was made.
+    EXPECT_TRUE(DlMan::sharedInstance()->isViewLoaded());
     for (const auto& tab : navigation) EXPECT_FALSE(tab->presentedViewController()) << "the terms were accepted before";
 }
 

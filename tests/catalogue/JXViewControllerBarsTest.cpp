@@ -108,11 +108,11 @@ TEST_F(FeedScreenTest, AReusedTileSelectsItsVideoOnTheFirstTap) {
     auto viewer = std::dynamic_pointer_cast<siteView>(nav->topViewController());
     ASSERT_TRUE(viewer);
     const std::string vid = screen->items()[std::size_t(reusedIndex)]["VID"].description();
-    EXPECT_EQ(viewer->url(), server.baseUrl() + "/scripts/viewVid.php?q=" + vid);
+    EXPECT_EQ(viewer->theNewSiteURL(), server.baseUrl() + "/scripts/viewVid.php?q=" + vid);
     ASSERT_TRUE(viewer->theWeb());
     EXPECT_EQ(viewer->theWeb()->frame(), viewer->view()->bounds());
     ASSERT_TRUE(loop.runUntil([&] { return !viewer->theWeb()->request().url.empty(); }, kBound));
-    EXPECT_EQ(viewer->theWeb()->request().url, viewer->url());
+    EXPECT_EQ(viewer->theWeb()->request().url, viewer->theNewSiteURL());
 }
 
 TEST_F(FeedScreenTest, AnIdentifierThatIsNoTextStaysOneQueryValueOfTheVideoAddress) {
@@ -123,9 +123,9 @@ TEST_F(FeedScreenTest, AnIdentifierThatIsNoTextStaysOneQueryValueOfTheVideoAddre
     settle();
     auto viewer = std::dynamic_pointer_cast<siteView>(nav->topViewController());
     ASSERT_TRUE(viewer);
-    const auto address = core::Url::parse(viewer->url());
+    const auto address = core::Url::parse(viewer->theNewSiteURL());
     ASSERT_TRUE(address);
-    EXPECT_EQ(viewer->url(), server.baseUrl() + "/scripts/viewVid.php?q=" +
+    EXPECT_EQ(viewer->theNewSiteURL(), server.baseUrl() + "/scripts/viewVid.php?q=" +
                                  core::Url::percentEncodeQueryValue(screen->items()[27]["VID"].description()));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -140,6 +141,24 @@ TEST_F(FileManagerTest, ListingLeavesOutDanglingLinks) {
               (std::vector<std::string>{"-notes.txt", ".hidden", "Apple", "b.mp4", "link.mp4"}));
     EXPECT_EQ(FileManager::contentsOfDirectory(root / "missing"), std::nullopt);
     EXPECT_EQ(FileManager::contentsOfDirectory(root / "b.mp4"), std::nullopt);
+}
+
+TEST_F(FileManagerTest, EntriesCarryTheirKindAndSizeAsLinksLeadAndLeaveOutDanglingOnes) {
+    write(root / "b.mp4", "xyz");
+    fs::create_directory(root / "Apple");
+    fs::create_symlink(root / "b.mp4", root / "link.mp4");
+    fs::create_directory_symlink(root / "Apple", root / "to-apple");
+    fs::create_symlink(root / "gone", root / "dangling");
+
+    auto entries = FileManager::entriesOfDirectory(root);
+    ASSERT_TRUE(entries);
+    std::sort(entries->begin(), entries->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::vector<std::string> described;
+    for (const auto& entry : *entries)
+        described.push_back(entry.name + (entry.isDirectory ? "/" : " " + std::to_string(entry.size)));
+    EXPECT_EQ(described, (std::vector<std::string>{"Apple/", "b.mp4 3", "link.mp4 3", "to-apple/"}));
+    EXPECT_EQ(FileManager::entriesOfDirectory(root / "missing"), std::nullopt);
+    EXPECT_EQ(FileManager::entriesOfDirectory(root / "b.mp4"), std::nullopt);
 }
 
 TEST_F(FileManagerTest, DeepWalkPutsEachFolderBeforeItsContentAndDoesNotEnterLinks) {

@@ -2,6 +2,7 @@
 
 #include "catalogue/VQFavorites.h"
 #include "downloads/DlMan.h"
+#include "platform/core/BackgroundTasks.h"
 #include "platform/core/Device.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -9,6 +10,7 @@
 #include "platform/kit/PullToRefreshHeader.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MoviePlayerController.h"
+#include "platform/net/RequestQueue.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/ui/Application.h"
@@ -50,6 +52,8 @@ void FreshProcess::reset() {
     sdk::Analytics::resetForTesting();
     sdk::AdNetwork::resetForTesting();
     core::NotificationCenter::defaultCenter().removeAllObservers();
+    net::RequestQueue::shared().resetForTesting();
+    core::BackgroundTasks::resetForTesting();
     // Last, for whatever the destructors above scheduled.
     loop.resetForTesting(std::make_shared<core::SteadyClock>());
 

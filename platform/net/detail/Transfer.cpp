@@ -5,8 +5,15 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <system_error>
+
+#include <fcntl.h>
 
 namespace net::detail {
 
@@ -48,10 +55,73 @@ std::optional<HttpError> checkAddress(const std::string& url, std::string& norma
     return std::nullopt;
 }
 
+// Bytes asked of the socket at a time for a download: fewer, larger reads for a file of any size.
+constexpr long kDownloadBufferBytes = 1 << 20;
+
+std::optional<std::int64_t> parseNumber(std::string_view text) {
+    text = trimmed(text);
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+// "bytes FIRST-LAST/TOTAL" or "bytes */TOTAL": the first byte (none for the second form) and the total (none
+// when "*").
+struct ContentRange {
+    std::optional<std::int64_t> first;
+    std::optional<std::int64_t> total;
+};
+
+std::optional<ContentRange> parseContentRange(std::string_view text) {
+    text = trimmed(text);
+    if (!text.starts_with("bytes ")) return std::nullopt;
+    text.remove_prefix(6);
+    const auto slash = text.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    ContentRange range;
+    const std::string_view span = trimmed(text.substr(0, slash)), total = trimmed(text.substr(slash + 1));
+    if (span != "*") {
+        const auto dash = span.find('-');
+        if (dash == std::string_view::npos || !(range.first = parseNumber(span.substr(0, dash))))
+            return std::nullopt;
+    }
+    if (total != "*" && !(range.total = parseNumber(total))) return std::nullopt;
+    return range;
+}
+
+std::string readSmallFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    std::getline(in, text);
+    return text.size() <= 512 ? text : std::string();
+}
+
+// A rename where the two paths share a file system, else a copy; an item already at `to` is replaced.
+bool moveReplacing(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path target(to);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
+    if (fs::is_directory(target, error)) fs::remove_all(target, error);
+    fs::rename(from, target, error);
+    if (!error) return true;
+    if (error != std::errc::cross_device_link) return false;
+    const fs::path staging = target.string() + ".part";
+    if (!fs::copy_file(from, staging, fs::copy_options::overwrite_existing, error)) return false;
+    fs::rename(staging, target, error);
+    if (error) return false;
+    fs::remove(from, error);
+    return true;
+}
+
 }  // namespace
 
 Transfer::Transfer(FetchOptions options, core::RunLoop& deliverOn, Done done)
     : options_(std::move(options)), deliverOn_(&deliverOn), done_(std::move(done)) {}
+
+Transfer::Transfer(FetchOptions options, DownloadPlan plan, core::RunLoop& deliverOn, Done done)
+    : options_(std::move(options)), deliverOn_(&deliverOn), done_(std::move(done)), plan_(std::move(plan)) {}
 
 Transfer::~Transfer() {
     // Only a client at process end leaves a handle behind, and it has let go of it already.
@@ -66,6 +136,7 @@ Transfer* Transfer::from(CURL* easy) {
 
 std::optional<HttpError> Transfer::attach(CURLM* multi, const core::Clock& clock) {
     clock_ = &clock;
+    multi_ = multi;
     startedAt_ = lastActivity_ = clock.now();
     std::string address;
     if (auto error = checkAddress(options_.url, address)) return error;
@@ -80,10 +151,31 @@ std::optional<HttpError> Transfer::attach(CURLM* multi, const core::Clock& clock
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, options_.maxRedirects);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Tovix/" TOVIX_VERSION);
-    // Offer every encoding curl can decode; the body handed over is always the decoded one.
-    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
-    curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
+    if (plan_) {
+        std::error_code ignored;
+        if (plan_->allowResume) {
+            const auto held = std::filesystem::file_size(plan_->temporaryPath, ignored);
+            resumeFrom_ = ignored ? 0 : static_cast<std::int64_t>(held);
+        }
+        curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
+        if (resumeFrom_ > 0) {
+            // A Range header rather than curl's own resume, which fails on a server that ignores ranges; no
+            // encoding is offered, or a server may answer the whole file compressed instead of the part.
+            requestHeaders_ = curl_slist_append(requestHeaders_,
+                                                ("Range: bytes=" + std::to_string(resumeFrom_) + "-").c_str());
+            const std::string validator = readSmallFile(DownloadPlan::validatorPath(plan_->temporaryPath));
+            if (!validator.empty())
+                requestHeaders_ = curl_slist_append(requestHeaders_, ("If-Range: " + validator).c_str());
+            curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, requestHeaders_);
+        } else {
+            curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
+        }
+    } else {
+        // Offer every encoding curl can decode; the body handed over is always the decoded one.
+        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
+    }
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -109,6 +201,7 @@ core::TimeInterval Transfer::deadline() const {
 std::size_t Transfer::onBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto& transfer = *static_cast<Transfer*>(self);
     const std::size_t length = size * count;
+    if (transfer.plan_) return transfer.takeFileBytes(data, length);
     transfer.touch();
     auto& body = transfer.result_.body;
     if (body.size() + length > transfer.options_.maxBodyBytes) {
@@ -128,6 +221,16 @@ std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, 
         // Every hop of a redirect chain and every interim answer starts anew: only the last one counts.
         transfer.result_.headers.clear();
         transfer.result_.body.clear();
+        const auto space = line.find(' ');
+        transfer.answerStatus_ = 0;
+        if (space != std::string_view::npos)
+            std::from_chars(line.data() + space + 1, line.data() + line.size(), transfer.answerStatus_);
+        return length;
+    }
+    if (trimmed(line).empty()) {
+        if (!transfer.headEnded()) return length;
+        if (transfer.fileError_) return 0;           // curl ends the transfer with a write error
+        if (transfer.options_.headersOnly) return 0;  // likewise: the head is all that was wanted
         return length;
     }
     // A folded continuation line (obsolete) or a line without a name is dropped.
@@ -144,13 +247,146 @@ int Transfer::onProgress(void* self, curl_off_t, curl_off_t dlNow, curl_off_t, c
     if (dlNow + ulNow != transfer.bytesSeen_) {
         transfer.bytesSeen_ = dlNow + ulNow;
         transfer.touch();
+        if (transfer.countWireBytes_ && transfer.writer_) transfer.reportProgress(transfer.fileBase_ + dlNow);
     }
     return 0;
+}
+
+bool Transfer::isFollowedRedirect() const {
+    return answerStatus_ >= 300 && answerStatus_ < 400 && answerStatus_ != 304 && options_.maxRedirects > 0 &&
+           result_.headers.contains("Location");
+}
+
+bool Transfer::headEnded() {
+    if (answerStatus_ >= 100 && answerStatus_ < 200) return false;
+    if (isFollowedRedirect()) {
+        ++redirectsSeen_;
+        return false;
+    }
+    headComplete_ = true;
+    if (plan_) fileError_ = beginFile();
+    return true;
+}
+
+std::optional<HttpError> Transfer::beginFile() {
+    const HttpHeaders& headers = result_.headers;
+    const std::string& temporary = plan_->temporaryPath;
+    bool append = false;
+    if (resumeFrom_ > 0) {
+        const auto range = parseContentRange(headers.value("Content-Range"));
+        if (answerStatus_ == 206 && range && range->first) {
+            if (*range->first != resumeFrom_) {
+                // Some other part of the file: neither a continuation nor a start. The next run begins anew.
+                std::error_code ignored;
+                std::filesystem::remove(temporary, ignored);
+                return HttpError{HttpErrorKind::Other, "The server answered a part of the file that was not asked for"};
+            }
+            append = true;
+        } else if (answerStatus_ == 416 && range && range->total == resumeFrom_) {
+            alreadyWhole_ = true;
+        }
+    }
+    char* effective = nullptr;
+    curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective);
+    const std::string url = effective ? effective : options_.url;
+    const std::int64_t length = parseNumber(headers.value("Content-Length")).value_or(-1);
+
+    std::vector<std::int64_t> sizes;
+    if (alreadyWhole_) {
+        sizes.push_back(resumeFrom_);
+        bytesHeld_ = resumeFrom_;
+    } else {
+        sizes.push_back((length >= 0 ? length : 1) + resumeFrom_);
+        if (resumeFrom_ > 0 && !append) sizes.push_back(-resumeFrom_);
+        fileBase_ = bytesHeld_ = append ? resumeFrom_ : 0;
+    }
+    deliverOn_->post([report = plan_->headersArrived, status = answerStatus_, headers, url] {
+        if (report) report(status, headers, url);
+    });
+    for (std::int64_t size : sizes)
+        deliverOn_->post([report = plan_->sizeIncrement, size] {
+            if (report) report(size);
+        });
+    reportProgress(bytesHeld_);
+    if (alreadyWhole_) return std::nullopt;
+
+    std::error_code ignored;
+    const std::filesystem::path temporaryPath(temporary);
+    if (temporaryPath.has_parent_path()) std::filesystem::create_directories(temporaryPath.parent_path(), ignored);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+    if (fd < 0)
+        return HttpError{HttpErrorKind::Other, "The temporary file could not be opened: " + std::string(std::strerror(errno))};
+    if (!append) {
+        const std::string validatorPath = DownloadPlan::validatorPath(temporary);
+        const std::string etag = headers.value("ETag");
+        const std::string validator = !etag.empty() && !etag.starts_with("W/") ? etag : headers.value("Last-Modified");
+        if (validator.empty() || validator.find_first_of("\r\n") != std::string::npos)
+            std::filesystem::remove(validatorPath, ignored);
+        else
+            std::ofstream(validatorPath, std::ios::binary | std::ios::trunc) << validator << '\n';
+    }
+    const std::string encoding = headers.value("Content-Encoding");
+    countWireBytes_ = !encoding.empty() && encoding != "identity";
+    writer_ = std::make_unique<FileWriter>(fd, [this] {
+        drained_ = true;
+        curl_multi_wakeup(multi_);
+    });
+    return std::nullopt;
+}
+
+std::size_t Transfer::takeFileBytes(char* data, std::size_t length) {
+    touch();
+    if (!writer_) return length;  // the body of an answer that is not the file's (a 416 saying it is whole)
+    if (writer_->failed()) return 0;
+    if (!writer_->take(data, length)) {
+        paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    bytesHeld_ += static_cast<std::int64_t>(length);
+    if (!countWireBytes_) reportProgress(bytesHeld_);
+    return length;
+}
+
+void Transfer::reportProgress(std::int64_t bytesHeld) {
+    progress_->bytesHeld = bytesHeld;
+    if (progress_->posted.exchange(true)) return;  // the call on its way reads the latest count
+    deliverOn_->post([cell = progress_, report = plan_->progressed] {
+        cell->posted = false;
+        if (report) report(cell->bytesHeld.load());
+    });
+}
+
+void Transfer::resumeIfDrained() {
+    if (!paused_ || !drained_.exchange(false) || !easy_) return;
+    paused_ = false;
+    touch();
+    curl_easy_pause(easy_, CURLPAUSE_CONT);  // may hand over the held bytes at once, and pause again
+}
+
+std::optional<HttpError> Transfer::endFile(bool success) {
+    std::optional<std::string> writeError;
+    if (writer_) writeError = writer_->close();
+    writer_.reset();
+    std::error_code ignored;
+    if (!success && removeFile_) {
+        std::filesystem::remove(plan_->temporaryPath, ignored);
+        std::filesystem::remove(DownloadPlan::validatorPath(plan_->temporaryPath), ignored);
+    }
+    if (fileError_) return fileError_;
+    if (writeError) return HttpError{HttpErrorKind::Other, *writeError};
+    if (!success) return std::nullopt;
+    if (!headComplete_) return HttpError{HttpErrorKind::Other, "The answer ended before its head"};
+    if (!moveReplacing(plan_->temporaryPath, plan_->destinationPath))
+        return HttpError{HttpErrorKind::Other, "The file could not be moved to " + plan_->destinationPath};
+    std::filesystem::remove(DownloadPlan::validatorPath(plan_->temporaryPath), ignored);
+    return std::nullopt;
 }
 
 std::optional<HttpError> Transfer::errorFor(CURLcode code) const {
     if (code == CURLE_OK) return std::nullopt;
     const std::string detail = errorText_[0] ? errorText_ : curl_easy_strerror(code);
+    if (code == CURLE_WRITE_ERROR && options_.headersOnly && headComplete_) return std::nullopt;
+    if (code == CURLE_WRITE_ERROR && fileError_) return fileError_;
     switch (code) {
     // The first address was checked before the start, so an unsupported scheme now comes from the
     // server: a redirect elsewhere than http(s), or an answer that is no HTTP. That is not a bad address.
@@ -186,6 +422,8 @@ void Transfer::release(CURLM* multi) {
     curl_multi_remove_handle(multi, easy_);
     curl_easy_cleanup(easy_);
     easy_ = nullptr;
+    curl_slist_free_all(requestHeaders_);
+    requestHeaders_ = nullptr;
 }
 
 void Transfer::complete(CURLM* multi, CURLcode code) { finish(multi, errorFor(code)); }
@@ -199,11 +437,17 @@ void Transfer::finish(CURLM* multi, std::optional<HttpError> error) {
         result_.statusCode = static_cast<int>(status);
         if (effective) result_.finalUrl = effective;
     }
+    if (plan_) {
+        // Whatever came is written out before anything is told, so that a later run resumes from all of it.
+        if (auto fileError = endFile(!error)) error = std::move(fileError);
+    }
     release(multi);
     deliver(std::move(error));
 }
 
 void Transfer::abandon(CURLM* multi) {
+    if (writer_) writer_->close();
+    writer_.reset();
     release(multi);
     finished_ = true;
     done_ = nullptr;

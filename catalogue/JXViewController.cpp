@@ -1,6 +1,7 @@
 #include "catalogue/JXViewController.h"
 
 #include "shell/BarShadowStrip.h"
+#include "shell/ScreenTitle.h"
 #include "shell/Flags.h"
 #include "shell/CatalogueAddresses.h"
 #include "shell/UITabBarControllerHidable.h"
@@ -137,13 +138,7 @@ void JXViewController::viewDidLoad() {
 
     const std::shared_ptr<ui::NavigationBar> bar = navigation ? navigation->navigationBar() : nullptr;
     const ui::Size barSize = bar ? bar->frame().size : ui::Size{};
-    auto titleLabel = ui::Label::create(ui::Rect(0, 0, std::trunc(barSize.width), std::trunc(barSize.height)));
-    titleLabel->setBackgroundColor(ui::Color::clear());
-    titleLabel->setTextColor(ui::Color::blackColor());
-    titleLabel->setText("\t\t\t\t\t\t\t" + title());
-    titleLabel->setFont(ui::Font::named("HelveticaNeue", 26));
-    titleLabel->setTextAlignment(ui::TextAlignment::Center);
-    navigationItem()->setTitleView(titleLabel);
+    navigationItem()->setTitleView(ScreenTitle::label("\t\t\t\t\t\t\t" + title(), barSize));
 
     vqPaginator_->setDelegate(weakSelf<kit::PageFetcherDelegate>());
     vqPaginator_->fetchFirstPage();

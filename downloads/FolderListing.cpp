@@ -14,10 +14,12 @@ unsigned char folded(char c) {
 }  // namespace
 
 bool FolderListing::namesInOrder(std::string_view a, std::string_view b) {
-    const auto [left, right] = std::mismatch(a.begin(), a.end(), b.begin(), b.end(),
-                                             [](char x, char y) { return folded(x) == folded(y); });
-    if (left != a.end() && right != b.end()) return folded(*left) < folded(*right);
-    if (left != a.end() || right != b.end()) return a.size() < b.size();
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = folded(a[i]), y = folded(b[i]);
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
     return a < b;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/Forward.h"
+#include "platform/net/HttpProgressDelegate.h"
 #include "platform/ui/Forward.h"
 #include "platform/ui/ProgressView.h"
 
@@ -12,7 +13,7 @@
 // The progress bar of one download, which also owns the row's two text labels: the name (tag 11) and the
 // progress text (tag 22). The labels are not its subviews: the row's cell lays the bar and both labels out
 // side by side. The view itself carries tag 33. It takes the HTTP client's size and progress calls.
-class HVColoredProgressView : public ui::ProgressView {
+class HVColoredProgressView : public ui::ProgressView, public net::HttpProgressDelegate {
 public:
     static constexpr int kNameLabelTag = 11;
     static constexpr int kProgressLabelTag = 22;
@@ -29,7 +30,7 @@ public:
     // f x 100, then the bar shows f.
     void setProgress(float progress) override;
     // The size call: bytes to add to the expected size, negative when a download starts again from zero.
-    void incrementDownloadSizeBy(net::HttpRequest& request, std::int64_t bytes);
+    void incrementDownloadSizeBy(net::HttpRequest& request, std::int64_t bytes) override;
     void setName(std::string name);
     void setPl(std::string text);
 

@@ -205,3 +205,36 @@ TEST_F(ScriptedRun, ANewUserSeesTheTermsUntilAcceptingThemAndExitEndsTheProgram)
         EXPECT_EQ(readFile(next).find(termsScreen) != std::string::npos, c.nextRunShowsTerms) << readFile(next);
     }
 }
+
+TEST_F(ScriptedRun, TheDownloadsTabListsTheDocumentsFolderAndEntersAFolder) {
+    const Outcome accepted =
+        runTovix({"--home", home().string(), "defaults", "write", "accepted_permissions", "YES"}, 10'000);
+    ASSERT_EQ(accepted.status, 0) << accepted.errors;
+    // Files dropped into the documents folder; the older location holds one more, moved in at launch.
+    const fs::path documents = home() / "Documents";
+    fs::create_directories(documents / "Clips");
+    fs::create_directories(home() / "Library" / "Caches" / "Documents");
+    std::ofstream(documents / "archive.zip") << "zip";
+    std::ofstream(documents / "clip.3gp") << std::string(1572864, 'x');
+    std::ofstream(documents / "Clips" / "beach.mp4") << "mp4";
+    std::ofstream(home() / "Library" / "Caches" / "Documents" / "old.mp3") << "mp3";
+
+    // The fourth tab, then its third row (archive.zip, clip.3gp, Clips, old.mp3).
+    const fs::path top = dir / "top.txt", inside = dir / "inside.txt";
+    const fs::path script = write("downloads.script", "at 1.5 tap 280 440\n"
+                                                      "at 2.5 dump " + top.string() + "\n"
+                                                      "at 3 tap 120 218\n"
+                                                      "at 4 dump " + inside.string() + "\n"
+                                                      "at 4 quit\n");
+    const Outcome outcome = run(script);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+
+    const std::string listed = readFile(top);
+    for (const char* text : {"text=\"~/Documents\"", "text=\"clip.3gp\"", "text=\"1.50 Mb\"", "text=\"old.mp3\"",
+                             "tag=77777", "text=\"    DL\""})
+        EXPECT_NE(listed.find(text), std::string::npos) << text << " in\n" << listed;
+    const std::string entered = readFile(inside);
+    for (const char* text : {"text=\"~/Clips\"", "text=\"..\"", "text=\"beach.mp4\""})
+        EXPECT_NE(entered.find(text), std::string::npos) << text << " in\n" << entered;
+    EXPECT_FALSE(fs::exists(home() / "Library" / "Caches" / "Documents"));
+}

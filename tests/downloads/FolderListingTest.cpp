@@ -80,6 +80,8 @@ TEST(FolderListing, ShowsWhatItCanOfAnOddFolder) {
 
     // A folder that is gone or cannot be read lists the parent entry alone.
     EXPECT_EQ(names(FolderListing::list((root / "gone").string(), root.path().string())), (std::vector<std::string>{".."}));
+    EXPECT_EQ(names(FolderListing::list((root / "file.bin").string(), root.path().string())),
+              (std::vector<std::string>{".."}));
     if (::geteuid() != 0) {
         ::chmod((root / "inner").c_str(), 0);
         EXPECT_EQ(names(FolderListing::list((root / "inner").string(), root.path().string())),

@@ -4,6 +4,7 @@
 #include "app/JXAppDelegate.h"
 #include "platform/core/RunLoop.h"
 #include "platform/media/MoviePlayerController.h"
+#include "platform/sdk/AdNetwork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDisplay.h"
 #include "platform/ui/ScriptPlayer.h"
@@ -19,6 +20,8 @@
 
 int runTovix(const CommandLine& commandLine, std::optional<ui::Script> script) {
     Settings::current() = commandLine.settings;
+    // The demo catalogue server also serves the ads.
+    sdk::AdNetwork::setServerAddress(Settings::current().catalogueBaseURL);
     auto delegate = std::make_shared<JXAppDelegate>(Settings::current());
     const std::shared_ptr<ui::Application>& application = ui::Application::sharedApplication();
     application->setDelegate(delegate);

@@ -106,6 +106,7 @@ Response CatalogueHandler::handle(const Request& request) {
     if (path.starts_with("/thumbs/")) return thumbnail(path);
     if (path.starts_with("/media/")) return media(request, path);
     if (path.starts_with("/redirect/")) return redirect(path, base);
+    if (path.starts_with("/ads/")) return advertisement(path);
     return Response::error(404, "Not Found");
 }
 
@@ -165,6 +166,27 @@ Response CatalogueHandler::thumbnail(const std::string& path) {
     auto jpeg = thumbnails_.jpeg(name->first);
     if (!jpeg) return Response::error(404, "No such thumbnail");
     return Response::make(200, "image/jpeg", *jpeg);
+}
+
+// The ad creatives of the advertising SDK's three kinds, "/ads/WxH.jpg", and the page a tap on one opens,
+// "/ads/WxH.html", for the demo.
+Response CatalogueHandler::advertisement(const std::string& path) {
+    struct Kind {
+        const char* name;
+        int width, height;
+        std::uint32_t colour;
+    };
+    static constexpr Kind kKinds[] = {{"320x50", 320, 50, 0xE0A030}, {"728x90", 728, 90, 0x30A0E0}, {"300x250", 300, 250, 0x60C060}};
+    const auto name = splitFileName(path, "/ads/");
+    if (!name) return Response::error(404, "No such ad");
+    for (const Kind& kind : kKinds) {
+        if (name->first != kind.name) continue;
+        if (name->second == "jpg") return Response::make(200, "image/jpeg", ThumbnailCache::encode(kind.width, kind.height, kind.colour));
+        if (name->second == "html")
+            return Response::html(200, std::string("<!DOCTYPE html>\n<title>Advertisement</title>\n<h1>An advertisement of ") +
+                                           kind.name + "</h1>\n");
+    }
+    return Response::error(404, "No such ad");
 }
 
 Response CatalogueHandler::media(const Request& request, const std::string& path) const {

@@ -55,6 +55,7 @@ private:
     Response categoryList(const std::string& base) const;
     Response videoPage(const Target& target, const std::string& base) const;
     Response thumbnail(const std::string& path);
+    static Response advertisement(const std::string& path);
     Response media(const Request& request, const std::string& path) const;
     Response redirect(const std::string& path, const std::string& base) const;
 

@@ -20,8 +20,8 @@
 
 int runTovix(const CommandLine& commandLine, std::optional<ui::Script> script) {
     Settings::current() = commandLine.settings;
-    // The demo catalogue server also serves the ads.
-    sdk::AdNetwork::setServerAddress(Settings::current().catalogueBaseURL);
+    // The advertising network serves its creatives from the server of its remote configuration.
+    sdk::AdNetwork::setServerAddress(Settings::current().configBaseURL);
     auto delegate = std::make_shared<JXAppDelegate>(Settings::current());
     const std::shared_ptr<ui::Application>& application = ui::Application::sharedApplication();
     application->setDelegate(delegate);

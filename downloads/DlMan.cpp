@@ -1,17 +1,24 @@
 #include "downloads/DlMan.h"
 
+#include "downloads/ArchiveUnzip.h"
 #include "downloads/BackupExclusion.h"
 #include "downloads/DownloadsCell.h"
 #include "downloads/DownloadsFolder.h"
+#include "downloads/FilePlayback.h"
+#include "downloads/FileViewController.h"
 #include "downloads/FolderListing.h"
 #include "downloads/FolderNavigation.h"
+#include "downloads/FolderRename.h"
 #include "downloads/QXTableViewCell.h"
+#include "downloads/RenameAlert.h"
 #include "platform/core/FileManager.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/Url.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/DocumentInteractionController.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -24,6 +31,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextAttributes.h"
+#include "platform/ui/TextField.h"
 #include "shell/BarShadowStrip.h"
 #include "shell/ScreenTitle.h"
 
@@ -47,6 +55,7 @@ const net::HttpError& DlMan::timeOutError() {
 DlMan::DlMan() : ui::TableViewController(ui::TableViewStyle::Plain) {}
 
 void DlMan::init() {
+    playback_ = std::make_shared<FilePlayback>();
     preparedTimeOutError = net::HttpError::timedOut();
 
     const auto& edit = editButtonItem();
@@ -210,11 +219,59 @@ void DlMan::showDocumentPreview(const std::string& path) {
     preview->presentPreviewAnimated(true);
 }
 
-// Filled in with the file-name screen, which the detail button pushes for the row's entry.
-void DlMan::accessoryButtonTappedForRowWithIndexPath(ui::TableView&, ui::IndexPath) {}
+void DlMan::accessoryButtonTappedForRowWithIndexPath(ui::TableView&, ui::IndexPath indexPath) {
+    if (indexPath.section != kListingSection || indexPath.row < 0 || std::size_t(indexPath.row) >= allFiles_.size()) return;
+    if (auto navigation = navigationController()) {
+        navigation->pushViewController(
+            FileViewController::create(ui::TableViewStyle::Grouped, allFiles_[std::size_t(indexPath.row)].file), true);
+    }
+}
 
-// Filled in with the file actions: Unzip; Play on iPhone, Save to Photo Library and Rename.
-void DlMan::clickedButtonAtIndex(ui::ActionSheet&, int) {}
+std::optional<std::string> DlMan::actionPath() {
+    auto entry = selectedEntry();
+    if (!entry) return std::nullopt;
+    return core::Url::appendingPathComponent(saveTo_, entry->file);
+}
+
+void DlMan::clickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
+    auto self = std::static_pointer_cast<DlMan>(shared_from_this());
+    const auto path = actionPath();
+    if (!path) return;
+    const std::string title = sheet.buttonTitleAtIndex(buttonIndex);
+    if (title == "Unzip") {
+        if (ArchiveUnzip::unzipFileAtPath(*path, saveTo_)) reloadMyData();
+    } else if (title == "Play on iPhone") {
+        if (RowTap::isDocumentName(*path)) showDocumentPreview(*path);
+        else playback_->play(*this, *path);
+    } else if (title == "Rename") {
+        myTextField_ = RenameAlert::show(std::weak_ptr<ui::AlertViewDelegate>(self)).textField;
+    } else if (title == "Save to Photo Library") {
+        media::PhotoLibrary::saveVideoAtPathToSavedPhotosAlbum(*path, self, &DlMan::didFinishSavingWithError, nullptr);
+    }
+}
+
+void DlMan::clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    auto keepAlive = shared_from_this();
+    const auto path = actionPath();
+    const std::string text = myTextField_ ? myTextField_->text() : std::string();
+    if (!path || !RenameAlert::asksToSave(alert, buttonIndex)) return;
+    // A failed move (an empty text, a name that exists, a file gone) changes nothing.
+    FolderRename::move(saveTo_, core::Url::lastPathComponent(*path), text);
+    reloadMyData();
+}
+
+void DlMan::valueChanged(ui::Slider& slider) { playback_->valueChanged(slider); }
+
+void DlMan::moviePlayBackStateDidChange(const core::Notification& notification) {
+    playback_->moviePlayBackStateDidChange(notification);
+}
+
+// Whether the save worked or not, nothing is shown.
+void DlMan::didFinishSavingWithError(const std::string&, const std::optional<std::string>&, void*) {}
+
+const std::shared_ptr<media::MoviePlayerViewController>& DlMan::theMovieView() const { return playback_->theMovieView(); }
+
+const std::shared_ptr<ui::Slider>& DlMan::mySlider() const { return playback_->mySlider(); }
 
 std::shared_ptr<ui::ViewController> DlMan::viewControllerForPreview(media::DocumentInteractionController&) {
     return shared_from_this();

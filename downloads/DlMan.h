@@ -5,8 +5,10 @@
 #include "downloads/TransferRecord.h"
 #include "platform/core/Forward.h"
 #include "platform/media/DocumentInteractionControllerDelegate.h"
+#include "platform/media/Forward.h"
 #include "platform/net/HttpError.h"
 #include "platform/ui/ActionSheetDelegate.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TableViewController.h"
 
 #include <cstdint>
@@ -19,8 +21,11 @@
 // The download manager and downloads screen, root of the fourth tab, and the one owner of the downloads
 // folder. A single instance, created on first use (at launch) and never released. Section 0 of its table
 // is Transfers, the downloads of this run; section 1 lists the current folder.
+class FilePlayback;
+
 class DlMan : public ui::TableViewController,
               public ui::ActionSheetDelegate,
+              public ui::AlertViewDelegate,
               public media::DocumentInteractionControllerDelegate {
 public:
     static constexpr int kTitleTag = 77777;
@@ -80,6 +85,17 @@ public:
     // --- the "Options" sheets
     void clickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
 
+    // --- the file actions on the file tapped last: the rename alert, playback with its rate slider, the save
+    // to the photo library
+    void clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+    void valueChanged(ui::Slider& slider);
+    void moviePlayBackStateDidChange(const core::Notification& notification);
+    void didFinishSavingWithError(const std::string& videoPath, const std::optional<std::string>& error,
+                                  void* contextInfo);
+    const std::shared_ptr<ui::TextField>& myTextField() const { return myTextField_; }
+    const std::shared_ptr<media::MoviePlayerViewController>& theMovieView() const;
+    const std::shared_ptr<ui::Slider>& mySlider() const;
+
     // --- document preview
     std::shared_ptr<ui::ViewController> viewControllerForPreview(media::DocumentInteractionController&) override;
     std::shared_ptr<ui::View> viewForPreview(media::DocumentInteractionController&) override;
@@ -100,10 +116,14 @@ private:
     void showOptionsSheet(RowTap::Action action);
     void showDocumentPreview(const std::string& path);
     void decorateBarOnce();
+    // The file the sheet and alert actions act on: saveTo joined with the tapped entry's name.
+    std::optional<std::string> actionPath();
 
     std::vector<TransferRecord> contentArray_;
     std::string saveTo_;
     std::vector<ListingEntry> allFiles_;
     std::int32_t selectedRow_ = 0;
     std::string selectedFile_;
+    std::shared_ptr<ui::TextField> myTextField_;
+    std::shared_ptr<FilePlayback> playback_;
 };

@@ -21,12 +21,17 @@ bool RowTap::isPhotoName(std::string_view name) {
     return lower.ends_with(".png") || lower.ends_with(".jpg");
 }
 
+bool RowTap::isDocumentName(std::string_view name) {
+    const std::string lower = lowercase(name);
+    return lower.find(".pdf") != std::string::npos || lower.find(".epub") != std::string::npos;
+}
+
 RowTap::Action RowTap::actionFor(const ListingEntry& entry) {
     if (entry.isDir) return Action::EnterFolder;
     if (isPhotoName(entry.file)) return Action::OpenPhotos;
     const std::string lower = lowercase(entry.file);
     if (lower.ends_with(".zip")) return Action::ZipSheet;
-    if (lower.find(".pdf") != std::string::npos || lower.find(".epub") != std::string::npos) return Action::Preview;
+    if (isDocumentName(entry.file)) return Action::Preview;
     return Action::FileSheet;
 }
 

@@ -25,6 +25,8 @@ public:
 
     static Action actionFor(const ListingEntry& entry);
     static bool isPhotoName(std::string_view name);
+    // ".pdf" or ".epub" anywhere, in any case: a name, or a whole path with its folders.
+    static bool isDocumentName(std::string_view name);
 
     // The pages of the photo viewer opened from the listing's row `tapped`: every entry whose name ends in
     // .png or .jpg (a folder of such a name too), as a path in `folder`, in listing order, and the tapped

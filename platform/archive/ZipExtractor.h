@@ -11,8 +11,10 @@ namespace archive {
 // overwritten, no password. Nothing lands outside the folder: unsafe names fail (ZipEntryName), symbolic-link
 // entries are skipped, and every folder and file is opened below the destination without following a
 // link, so a link already in the folder is never written through. Bytes are counted as they inflate,
-// against the declared size and the limits. Entries are extracted in the archive's order; the first one
-// that fails ends the extraction, and the entries written before it stay.
+// against the declared size and the limits. A large archive inflates on several threads at once while the
+// call waits, each entry into a part file beside its place; the entries take their places in the archive's
+// order, so the first one that fails ends the extraction, the entries before it stay and none after it
+// appears (only folders they needed may).
 class ZipExtractor {
 public:
     enum class Outcome {

@@ -6,5 +6,6 @@ class PageFetcher;
 class PageFetcherDelegate;
 class PullToRefreshHeader;
 class PullToRefreshHeaderDelegate;
+class TextFieldCell;
 
 }  // namespace kit

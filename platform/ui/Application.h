@@ -52,6 +52,14 @@ public:
     std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
     void setKeyWindow(std::weak_ptr<Window> window) { keyWindow_ = std::move(window); }
 
+    // --- input: while ignoring (the calls nest), no touch begins in any window and typing goes nowhere;
+    // touches already down go on to their end.
+    void beginIgnoringInteractionEvents() { ++ignoringInteraction_; }
+    void endIgnoringInteractionEvents() {
+        if (ignoringInteraction_ > 0) --ignoringInteraction_;
+    }
+    bool isIgnoringInteractionEvents() const { return ignoringInteraction_ > 0; }
+
     // --- flags the display shows
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
@@ -111,6 +119,7 @@ private:
     bool statusBarHidden_ = false;
     bool idleTimerDisabled_ = false;
     bool networkActivityIndicatorVisible_ = false;
+    int ignoringInteraction_ = 0;
 };
 
 }  // namespace ui

@@ -29,7 +29,7 @@ void Window::handleTouch(int id, TouchPhase phase, Point location) {
     auto self = std::static_pointer_cast<Window>(shared_from_this());
     core::TimeInterval now = core::RunLoop::main().now();
     if (phase == TouchPhase::Began) {
-        begin(id, location, now);
+        if (!Application::sharedApplication()->isIgnoringInteractionEvents()) begin(id, location, now);
         return;
     }
     auto it = touches_.find(id);
@@ -49,10 +49,12 @@ void Window::handleTouch(int id, TouchPhase phase, Point location) {
 }
 
 void Window::handleText(std::string_view text) {
+    if (Application::sharedApplication()->isIgnoringInteractionEvents()) return;
     if (auto responder = firstResponder()) responder->insertText(text);
 }
 
 void Window::handleKey(Key key) {
+    if (Application::sharedApplication()->isIgnoringInteractionEvents()) return;
     auto responder = firstResponder();
     if (!responder) return;
     switch (key) {

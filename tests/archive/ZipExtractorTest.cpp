@@ -170,3 +170,41 @@ TEST_F(ZipExtractorTest, DamagedArchivesFail) {
 }
 
 }  // namespace
+
+// Big enough to inflate on several threads: a damaged entry in the middle keeps those before it, and
+// nothing after it appears, not even as a part file.
+TEST_F(ZipExtractorTest, ALargeArchiveStopsAtItsFirstDamagedEntryInOrder) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 24; ++i) {
+        std::string data(1 << 20, char('a' + i));
+        data.replace(0, 16, "MARKER-" + std::to_string(100 + i) + "-abcdef");
+        entries.push_back({"part" + std::to_string(100 + i) + "/data.bin", data, Entry::Stored});
+    }
+    writeZip(zip, entries);
+    std::string bytes = readFile(zip);
+    const auto at = bytes.find("MARKER-110-");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 20] ^= 0x01;
+    writeFile(zip, bytes);
+    ZipExtractor extractor;
+    EXPECT_EQ(extractor.extract(zip, dest), Outcome::EntryUnreadable);
+    EXPECT_EQ(extractor.failedEntry(), "part110/data.bin");
+    for (int i = 0; i < 24; ++i) {
+        const fs::path file = dest / ("part" + std::to_string(100 + i)) / "data.bin";
+        EXPECT_EQ(fs::exists(file), i < 10) << file;
+        if (i < 10) {
+            EXPECT_EQ(readFile(file), entries[std::size_t(i)].data) << file;
+        }
+    }
+    for (auto& item : fs::recursive_directory_iterator(dest)) {
+        EXPECT_EQ(item.path().filename().string().find(".part-"), std::string::npos) << item.path();
+    }
+    // Undamaged, every entry comes out whole.
+    fs::remove_all(dest);
+    fs::create_directories(dest);
+    writeZip(zip, entries);
+    EXPECT_EQ(ZipExtractor().extract(zip, dest), Outcome::Extracted);
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(readFile(dest / ("part" + std::to_string(100 + i)) / "data.bin"), entries[std::size_t(i)].data) << i;
+    }
+}

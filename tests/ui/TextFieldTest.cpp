@@ -1,5 +1,6 @@
 #include "UiTest.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
@@ -171,4 +172,27 @@ TEST_F(TextFields, TheClearButtonShowsByItsModeAndEmptiesTheField) {
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(field->clearButton(), nullptr);
     EXPECT_EQ(log, std::vector<std::string>{"changed []"});
+}
+
+TEST_F(TextFields, WhileTheApplicationIgnoresInputNothingTypesAndNoTapFocuses) {
+    auto& app = *Application::sharedApplication();
+    field->becomeFirstResponder();
+    app.beginIgnoringInteractionEvents();
+    app.beginIgnoringInteractionEvents();
+    window->handleText("a");
+    window->handleKey(Key::Escape);
+    app.endIgnoringInteractionEvents();
+    window->handleText("b");
+    EXPECT_TRUE(field->isFirstResponder());
+    app.endIgnoringInteractionEvents();
+    window->handleText("c");
+    EXPECT_EQ(field->text(), "c");
+
+    field->resignFirstResponder();
+    app.beginIgnoringInteractionEvents();
+    tapField(*field);
+    EXPECT_FALSE(field->isFirstResponder());
+    app.endIgnoringInteractionEvents();
+    tapField(*field);
+    EXPECT_TRUE(field->isFirstResponder());
 }

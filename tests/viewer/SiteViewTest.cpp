@@ -283,8 +283,11 @@ TEST_F(SiteViewScrollTest, SmallStepsAndDecelerationChangeNothing) {
     scroller().dragTo({160, 298.5f});  // a step of 1.5 points
     settle();
     EXPECT_FALSE(viewer->hidden());
+    const float released = scroller().contentOffset().y;
     scroller().endDrag({0, -2000});  // flung: the content decelerates upward
+    EXPECT_TRUE(scroller().isDecelerating());
     EXPECT_TRUE(loop.runUntil([&] { advance(0.016); return !scroller().isDecelerating(); }, kBound));
+    EXPECT_GT(scroller().contentOffset().y, released + 50);
     EXPECT_FALSE(viewer->hidden());
     EXPECT_TRUE(tabBarShown());
 }
@@ -301,6 +304,31 @@ TEST_F(SiteViewScrollTest, ATabBarHiddenBeforeTheViewerStaysUntilTheViewerHidItO
     settle();
     EXPECT_FALSE(viewer->hidden());
     EXPECT_TRUE(tabBarShown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SiteViewTest, AMemoryWarningOffScreenDropsTheAdViewsAndTheNextLoadMakesNewOnes) {
+    openPage();
+    ASSERT_TRUE(waitForPage(page("1001")));
+    std::weak_ptr<sdk::AdView> banner = viewer->bannerAdView(), rectangle = viewer->rectangleAdView();
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    settle();
+    ui::Application::sharedApplication()->receiveMemoryWarning();
+    ASSERT_FALSE(viewer->isViewLoaded());
+    EXPECT_FALSE(viewer->bannerAdView());
+    EXPECT_FALSE(viewer->rectangleAdView());
+    EXPECT_TRUE(banner.expired());
+    EXPECT_TRUE(rectangle.expired());
+
+    nav->popViewControllerAnimated(false);
+    settle();
+    ASSERT_TRUE(viewer->bannerAdView());
+    ASSERT_TRUE(viewer->rectangleAdView());
+    EXPECT_EQ(viewer->bannerAdView()->delegate().get(), static_cast<sdk::AdViewDelegate*>(viewer.get()));
+    EXPECT_EQ(viewer->navigationItem()->titleView(), viewer->segmentedControl());
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ Response CatalogueHandler::handle(const Request& request) {
     if (path.starts_with("/thumbs/")) return thumbnail(path);
     if (path.starts_with("/media/")) return media(request, path);
     if (path.starts_with("/redirect/")) return redirect(path, base);
-    if (path.starts_with("/ads/")) return advertisement(path);
+    if (path.starts_with("/ads/")) return ad(*target);
     return Response::error(404, "Not Found");
 }
 
@@ -168,23 +168,22 @@ Response CatalogueHandler::thumbnail(const std::string& path) {
     return Response::make(200, "image/jpeg", *jpeg);
 }
 
-// The ad creatives of the advertising SDK's three kinds, "/ads/WxH.jpg", and the page a tap on one opens,
-// "/ads/WxH.html", for the demo.
-Response CatalogueHandler::advertisement(const std::string& path) {
+Response CatalogueHandler::ad(const Target& target) const {
     struct Kind {
-        const char* name;
+        std::string_view name;
         int width, height;
-        std::uint32_t colour;
     };
-    static constexpr Kind kKinds[] = {{"320x50", 320, 50, 0xE0A030}, {"728x90", 728, 90, 0x30A0E0}, {"300x250", 300, 250, 0x60C060}};
-    const auto name = splitFileName(path, "/ads/");
+    static constexpr Kind kKinds[] = {{"320x50", 320, 50}, {"728x90", 728, 90}, {"300x250", 300, 250}};
+    static constexpr std::uint32_t kColours[] = {0xd9482b, 0x2b8ad9, 0x3fa34d, 0xc9a227};
+    auto name = splitFileName(target.path(), "/ads/");
     if (!name) return Response::error(404, "No such ad");
     for (const Kind& kind : kKinds) {
         if (name->first != kind.name) continue;
-        if (name->second == "jpg") return Response::make(200, "image/jpeg", ThumbnailCache::encode(kind.width, kind.height, kind.colour));
-        if (name->second == "html")
-            return Response::html(200, std::string("<!DOCTYPE html>\n<title>Advertisement</title>\n<h1>An advertisement of ") +
-                                           kind.name + "</h1>\n");
+        if (name->second == "html") return Response::html(200, Pages::ad(kind.name));
+        if (name->second != "jpg") break;
+        // Each request number gets the next colour, so a refreshed ad shows as a new one.
+        const auto n = server::HttpText::parseUnsigned(target.parameter("n").value_or("0"), 1u << 30).value_or(0);
+        return Response::make(200, "image/jpeg", ThumbnailCache::encode(kind.width, kind.height, kColours[n % 4]));
     }
     return Response::error(404, "No such ad");
 }

@@ -55,7 +55,8 @@ private:
     Response categoryList(const std::string& base) const;
     Response videoPage(const Target& target, const std::string& base) const;
     Response thumbnail(const std::string& path);
-    static Response advertisement(const std::string& path);
+    // "/ads/WxH.jpg?n=N" (an ad image of a fixed kind) and "/ads/WxH.html" (its page).
+    Response ad(const Target& target) const;
     Response media(const Request& request, const std::string& path) const;
     Response redirect(const std::string& path, const std::string& base) const;
 

@@ -116,4 +116,9 @@ using it.</p>
 )");
 }
 
+std::string Pages::ad(std::string_view kind) {
+    return page("Advertisement", "<h1>Advertisement</h1>\n<p>The demo ad of the " + core::escapeHtml(kind) +
+                                     " kind.</p>\n");
+}
+
 }  // namespace catalogue_server

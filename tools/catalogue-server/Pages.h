@@ -17,6 +17,7 @@ public:
     static std::string video(const Video& video, const Video& next, std::string_view base);
     static std::string help();   // "/Tovix.php"
     static std::string terms();  // "/termsm.php"
+    static std::string ad(std::string_view kind);  // "/ads/WxH.html"
 };
 
 }  // namespace catalogue_server

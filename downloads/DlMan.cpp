@@ -9,14 +9,21 @@
 #include "downloads/FolderListing.h"
 #include "downloads/FolderNavigation.h"
 #include "downloads/FolderRename.h"
+#include "downloads/HVColoredProgressView.h"
 #include "downloads/QXTableViewCell.h"
 #include "downloads/RenameAlert.h"
+#include "downloads/TransferRules.h"
+#include "downloads/TransferStart.h"
 #include "platform/core/FileManager.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/Url.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/kit/LoginSheet.h"
 #include "platform/media/DocumentInteractionController.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/UrlResponse.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -57,6 +64,8 @@ DlMan::DlMan() : ui::TableViewController(ui::TableViewStyle::Plain) {}
 void DlMan::init() {
     playback_ = std::make_shared<FilePlayback>();
     preparedTimeOutError = net::HttpError::timedOut();
+    // Its downloads ask the user for credentials through the client's own sheet.
+    kit::LoginSheet::install();
 
     const auto& edit = editButtonItem();
     edit->setBackgroundImage(ui::Image::named("button.png"), ui::ControlState::Normal);
@@ -116,9 +125,59 @@ std::optional<ListingEntry> DlMan::selectedEntry() {
 }
 
 // Filled in with the download manager's transfers.
-void DlMan::addDownload(const std::string&, const std::string&) {}
-void DlMan::retryDownloadAtIndex(std::size_t) {}
-void DlMan::deleteDownloadAtIndex(std::size_t) {}
+void DlMan::addDownload(const std::string& url, const std::string&) {
+    // Nothing shows before the answer; an address that gets none leaves no trace.
+    net::UrlRequest request;
+    request.url = url;
+    request.timeoutInterval = TransferStart::kTimeOutSeconds;
+    net::UrlConnection::connectionWithRequest(request, std::static_pointer_cast<DlMan>(shared_from_this()));
+}
+
+void DlMan::didReceiveResponse(net::UrlConnection& connection, const net::UrlResponse& response) {
+    connection.cancel();
+    const auto plan = TransferStart::plan(response, saveTo_, core::Sandbox::tmp().string(), contentArray_);
+    contentArray_.push_back(
+        TransferStart::start(response, plan, std::static_pointer_cast<DlMan>(shared_from_this())));
+    if (auto table = tableView()) table->reloadData();
+}
+
+void DlMan::requestFinished(net::HttpRequest& request) {
+    const std::string& destination = request.downloadDestinationPath();
+    const auto length = request.responseHeaders().find("Content-Length");
+    if (TransferRules::isShort(length ? std::optional<std::string_view>(*length) : std::nullopt,
+                               core::FileManager::fileSize(destination)))
+        request.failWithError(timeOutError());  // the row reads failed before the listing is rebuilt
+    addSkipBackupAttributeToItemAtURL(core::Url::fileUrl(destination));
+    reloadMyData();
+}
+
+void DlMan::requestFailed(net::HttpRequest& request) {
+    if (!request.isCancelled()) {
+        for (const TransferRecord& record : contentArray_)
+            if (record.request.get() == &request) record.progress->setName("Download Failed Click to Retry");
+    }
+    reloadMyData();
+}
+
+void DlMan::retryDownloadAtIndex(std::size_t row) {
+    if (row >= contentArray_.size()) return;
+    const auto request = contentArray_[row].request;
+    if (!request->error()) return;  // waiting, running or finished
+    const std::string address = request->url();
+    request->cancel();
+    contentArray_.erase(contentArray_.begin() + std::ptrdiff_t(row));
+    if (auto table = tableView()) table->reloadData();
+    addDownload(address, "Retry");
+}
+
+void DlMan::deleteDownloadAtIndex(std::size_t row) {
+    if (row >= contentArray_.size()) return;
+    const auto request = contentArray_[row].request;
+    request->cancel();
+    request->removeTemporaryDownloadFile();
+    contentArray_.erase(contentArray_.begin() + std::ptrdiff_t(row));
+    if (auto table = tableView()) table->reloadData();
+}
 
 // Filled in with the sharing server.
 void DlMan::startStopServer(bool) {}

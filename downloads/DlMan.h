@@ -7,6 +7,8 @@
 #include "platform/media/DocumentInteractionControllerDelegate.h"
 #include "platform/media/Forward.h"
 #include "platform/net/HttpError.h"
+#include "platform/net/HttpRequestDelegate.h"
+#include "platform/net/UrlConnection.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TableViewController.h"
@@ -26,7 +28,9 @@ class FilePlayback;
 class DlMan : public ui::TableViewController,
               public ui::ActionSheetDelegate,
               public ui::AlertViewDelegate,
-              public media::DocumentInteractionControllerDelegate {
+              public media::DocumentInteractionControllerDelegate,
+              public net::UrlConnectionDelegate,
+              public net::HttpRequestDelegate {
 public:
     static constexpr int kTitleTag = 77777;
     static constexpr const char* kTitleText = "    DL";
@@ -61,8 +65,12 @@ public:
     // rebuilds the listing and moves the rows; none when it is no longer listed. Its row becomes selectedRow.
     std::optional<ListingEntry> selectedEntry();
 
-    // Downloads (their own branch of the manager).
+    // Downloads: a probe of the address, then the transfer of what it answered (TransferStart).
     void addDownload(const std::string& url, const std::string& name);
+    void didReceiveResponse(net::UrlConnection& connection, const net::UrlResponse& response) override;
+    // The completeness check, then the file excluded from backup and the listing rebuilt.
+    void requestFinished(net::HttpRequest& request) override;
+    void requestFailed(net::HttpRequest& request) override;
     void retryDownloadAtIndex(std::size_t row);
     void deleteDownloadAtIndex(std::size_t row);
 

@@ -7,5 +7,6 @@ class PageFetcherDelegate;
 class PullToRefreshHeader;
 class PullToRefreshHeaderDelegate;
 class TextFieldCell;
+class LoginSheet;
 
 }  // namespace kit

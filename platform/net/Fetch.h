@@ -4,6 +4,7 @@
 #include "platform/core/Forward.h"
 #include "platform/net/Forward.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/HttpAuthentication.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpHeaders.h"
 
@@ -26,6 +27,9 @@ struct FetchOptions {
     std::size_t maxBodyBytes = HttpClient::kMaxBodyBytes;
     // The fetch ends, as finished, once the last answer's head is in: no byte of its body is read.
     bool headersOnly = false;
+    // Sent to a server that asks for them, in the scheme it asks for; Basic ones go with the first request.
+    std::optional<HttpCredentials> credentials{};
+    bool credentialsAreBasic = false;
 };
 
 // What a fetch leaves behind: the last answer's status and headers, where the redirects led, the body, and

@@ -3,6 +3,9 @@
 namespace net {
 
 struct HttpError;
+struct HttpCredentials;
+struct AuthenticationChallenge;
+class HttpAuthentication;
 class HttpHeaders;
 class HttpClient;
 class HttpRequest;

@@ -9,7 +9,7 @@ namespace net {
 enum class HttpErrorKind {
     ConnectionFailure = 1,  // refused, unreachable, unknown host, connection lost before the answer was whole
     TimedOut = 2,           // nothing moved for the request's time-out
-    // 3 stays free for refused credentials.
+    AuthenticationNeeded = 3,  // the server asked for credentials and none were given
     Cancelled = 4,
     BadAddress = 5,         // empty or unparsable address, or a scheme other than http and https
     Other = 6,              // too many redirects, an answer too large or malformed, anything else

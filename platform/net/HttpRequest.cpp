@@ -46,6 +46,8 @@ void HttpRequest::launch() {
     options.inactivityTimeout = timeOutSeconds_;
     options.wholeTimeout = wholeTimeOutSeconds_;
     options.maxRedirects = shouldRedirect_ ? kMaxRedirects : 0;
+    options.credentials = credentials_;
+    options.credentialsAreBasic = credentialsAreBasic_;
     auto keepAlive = shared_from_this();
     auto done = [keepAlive](FetchResult& result) { keepAlive->deliver(result); };
     if (destinationPath_.empty()) {
@@ -56,6 +58,7 @@ void HttpRequest::launch() {
         plan.temporaryPath = temporaryFileDownloadPath();
         plan.destinationPath = destinationPath_;
         plan.allowResume = allowResume_;
+        plan.holdsChallenges = presentAuthentication_ && HttpAuthentication::presenter();
         plan.headersArrived = [weak](int status, const HttpHeaders& headers, const std::string& url) {
             if (auto request = weak.lock()) request->receivedHead(status, headers, url);
         };
@@ -83,6 +86,18 @@ void HttpRequest::cancel() {
         HttpClient::shared().cancel(*transfer_);
         return;
     }
+    if (challenge_) {
+        // The user is being asked: the request gives up its place and fails later, as a running one would.
+        challenge_.reset();
+        RequestQueue::shared().ended();
+        core::RunLoop::main().post([keepAlive = shared_from_this()] {
+            FetchResult result;
+            result.finalUrl = keepAlive->url_;
+            result.error = HttpError::cancelled();
+            keepAlive->deliver(result);
+        });
+        return;
+    }
     // Still waiting its turn: it fails later, as a running one would.
     if (RequestQueue::shared().removeWaiting(*this)) {
         core::RunLoop::main().post([keepAlive = shared_from_this()] {
@@ -100,8 +115,14 @@ void HttpRequest::failWithError(HttpError error) {
     error_ = std::move(error);
     if (!ended_) {
         // The transfer's own outcome, when it comes, only frees its place in the queue.
-        if (transfer_) HttpClient::shared().cancel(*transfer_);
-        else RequestQueue::shared().removeWaiting(*this);
+        if (transfer_) {
+            HttpClient::shared().cancel(*transfer_);
+        } else if (challenge_) {
+            challenge_.reset();
+            RequestQueue::shared().ended();
+        } else {
+            RequestQueue::shared().removeWaiting(*this);
+        }
         end();
     }
     if (auto delegate = delegate_.lock()) delegate->requestFailed(*this);
@@ -127,6 +148,7 @@ void HttpRequest::end() {
 void HttpRequest::deliver(FetchResult& result) {
     const bool ran = transfer_ != nullptr;
     transfer_.reset();
+    if (ran && !ended_ && answerChallenge(result)) return;  // keeps its place in the queue meanwhile
     if (ran) RequestQueue::shared().ended();
     if (ended_) return;  // failed from outside meanwhile: that was the outcome
     end();
@@ -142,6 +164,46 @@ void HttpRequest::deliver(FetchResult& result) {
         delegate->requestFailed(*this);
     else
         delegate->requestFinished(*this);
+}
+
+bool HttpRequest::answerChallenge(const FetchResult& result) {
+    const auto& presenter = HttpAuthentication::presenter();
+    if (result.error || result.statusCode != 401 || !presentAuthentication_ || !presenter || cancelRequested_)
+        return false;
+    const auto asked = result.headers.find("WWW-Authenticate");
+    if (!asked) return false;
+    const AuthenticationChallenge challenge = AuthenticationChallenge::from(*asked, result.finalUrl);
+    const bool basic = challenge.scheme == AuthenticationChallenge::Scheme::Basic;
+    if (credentials_) {
+        HttpAuthentication::forget(challenge);  // refused: not offered again
+    } else if (auto kept = HttpAuthentication::stored(challenge)) {
+        retryWith(std::move(kept), basic);
+        return true;
+    }
+    challenge_ = challenge;
+    // Kept alive until the user has answered, as while it runs.
+    presenter(challenge, [request = shared_from_this(), challenge, basic](std::optional<HttpCredentials> entered) {
+        if (!request->challenge_ || request->ended_) return;  // cancelled meanwhile
+        request->challenge_.reset();
+        if (!entered) {
+            RequestQueue::shared().ended();
+            FetchResult declined;
+            declined.finalUrl = request->url_;
+            declined.error = HttpError{HttpErrorKind::AuthenticationNeeded, "Authentication needed"};
+            request->deliver(declined);
+            return;
+        }
+        if (request->keepCredentials_) HttpAuthentication::store(challenge, *entered);
+        request->retryWith(std::move(entered), basic);
+    });
+    return true;
+}
+
+void HttpRequest::retryWith(std::optional<HttpCredentials> credentials, bool basic) {
+    credentials_ = std::move(credentials);
+    credentialsAreBasic_ = basic;
+    expectedSize_ = 0;
+    launch();
 }
 
 void HttpRequest::receivedHead(int status, const HttpHeaders& headers, const std::string& url) {

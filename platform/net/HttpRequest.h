@@ -3,6 +3,7 @@
 #include "platform/core/BackgroundTasks.h"
 #include "platform/core/Clock.h"
 #include "platform/net/Forward.h"
+#include "platform/net/HttpAuthentication.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpHeaders.h"
 
@@ -59,8 +60,10 @@ public:
     void setDownloadProgressDelegate(std::weak_ptr<HttpProgressDelegate> receiver) { progress_ = std::move(receiver); }
     // The request runs as a background task of the application: when the allowance runs out, it is cancelled.
     void setShouldContinueWhenAppEntersBackground(bool keepRunning) { continueInBackground_ = keepRunning; }
-    // A server asking for credentials: with a presenter installed (HttpAuthentication), it asks the user for
-    // them; entered ones are kept for the run when persistence is on. Without, the 401 is the answer.
+    // A server asking for credentials (a 401 with WWW-Authenticate): with a presenter installed
+    // (HttpAuthentication), credentials kept from earlier in the run are tried, then the user is asked, and the
+    // request runs again with what was entered (kept for the run when persistence is on); declining fails it
+    // with the authentication code (3). Without a presenter, or without this option, the 401 is the answer.
     void setShouldPresentAuthenticationDialog(bool present) { presentAuthentication_ = present; }
     void setUseKeychainPersistence(bool keep) { keepCredentials_ = keep; }
 
@@ -106,6 +109,9 @@ private:
     void receivedHead(int status, const HttpHeaders& headers, const std::string& url);
     void receivedSize(std::int64_t bytes);
     void progressed(std::int64_t bytesHeld);
+    // A finished answer that asks for credentials: true when the request goes on for them.
+    bool answerChallenge(const FetchResult& result);
+    void retryWith(std::optional<HttpCredentials> credentials, bool basic);
 
     std::string originalUrl_;
     std::string url_;
@@ -127,6 +133,9 @@ private:
     core::BackgroundTasks::Id backgroundTask_ = core::BackgroundTasks::kInvalid;
     std::shared_ptr<detail::Transfer> transfer_;  // while running
     std::int64_t expectedSize_ = 0;
+    std::optional<HttpCredentials> credentials_;
+    bool credentialsAreBasic_ = false;
+    std::optional<AuthenticationChallenge> challenge_;  // while the user is asked
 
     int statusCode_ = 0;
     HttpHeaders headers_;

@@ -1,9 +1,10 @@
-#include "tests/net/FaultyMediaServer.h"
+#include "tests/support/FaultyMediaServer.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include "platform/core/BackgroundTasks.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/HttpAuthentication.h"
 #include "platform/net/HttpProgressDelegate.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpRequestDelegate.h"
@@ -228,6 +229,82 @@ TEST_F(NginxDownloadTest, AResumeAsksForTheRestWithoutOfferingCompressionAndAppe
     EXPECT_EQ(last->responseStatusCode(), 200);
     EXPECT_TRUE(readFile(destinationFile()) == payload) << "not the file that was served";
     EXPECT_EQ(log->sizes, (std::vector<std::int64_t>{std::int64_t(payload.size()) + 1000, -1000}));
+}
+
+TEST_F(NginxDownloadTest, AServerAskingForCredentialsGetsWhatTheUserEnteredOrFailsWhenDeclined) {
+    std::vector<net::AuthenticationChallenge> asked;
+    std::vector<std::optional<net::HttpCredentials>> answers;
+    net::HttpAuthentication::setPresenter([&](const net::AuthenticationChallenge& challenge,
+                                              net::HttpAuthentication::Answer answer) {
+        asked.push_back(challenge);
+        auto given = answers.empty() ? std::nullopt : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        core::RunLoop::main().post([answer, given] { answer(given); });  // the user answers later
+    });
+    const auto start = [&](const std::shared_ptr<Log>& log, const std::string& name) {
+        auto request = HttpRequest::create(nginx->url("/auth/file.bin"));
+        request->setDelegate(log);
+        request->setTemporaryFileDownloadPath((temporary / name).string());
+        request->setDownloadDestinationPath((destination / name).string());
+        request->setShouldPresentAuthenticationDialog(true);
+        request->setUseKeychainPersistence(true);
+        request->startAsynchronous();
+        return request;
+    };
+
+    // A wrong password is asked again; the right one lands the file, and no 401 page is part of it.
+    answers = {net::HttpCredentials{"user", "wrong", ""}, net::HttpCredentials{"user", "secret", ""}};
+    auto log = std::make_shared<Log>();
+    auto request = start(log, "a.bin");
+    ASSERT_TRUE(runUntilEnded(*log));
+    EXPECT_FALSE(request->error());
+    EXPECT_TRUE(readFile(destination / "a.bin") == payload) << "not the file that was served";
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].host, "127.0.0.1");
+    EXPECT_EQ(asked[0].realm, "Media");
+    EXPECT_EQ(asked[0].scheme, net::AuthenticationChallenge::Scheme::Basic);
+    EXPECT_FALSE(asked[0].secure);
+
+    // What was entered is kept for the run: the next download asks no one.
+    auto again = std::make_shared<Log>();
+    start(again, "b.bin");
+    ASSERT_TRUE(runUntilEnded(*again));
+    EXPECT_EQ(again->events.back(), "finished");
+    EXPECT_EQ(asked.size(), 2u);
+
+    // Declined: the request fails with the authentication code and nothing lands.
+    net::HttpAuthentication::forget(asked[0]);
+    auto declined = std::make_shared<Log>();
+    start(declined, "c.bin");
+    ASSERT_TRUE(runUntilEnded(*declined));
+    EXPECT_EQ(declined->events.back(), "failed 3");
+    EXPECT_FALSE(fs::exists(destination / "c.bin"));
+
+    // Cancelled while the user is asked: cancelled, its place freed, and the sheet's late answer changes nothing.
+    std::optional<net::HttpAuthentication::Answer> pending;
+    net::HttpAuthentication::setPresenter(
+        [&](const net::AuthenticationChallenge&, net::HttpAuthentication::Answer answer) { pending = answer; });
+    auto cancelled = std::make_shared<Log>();
+    auto asking = start(cancelled, "d.bin");
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return pending.has_value(); }, kBound));
+    asking->cancel();
+    ASSERT_TRUE(runUntilEnded(*cancelled));
+    EXPECT_EQ(cancelled->events, (std::vector<std::string>{"failed 4"}));
+    EXPECT_TRUE(asking->isCancelled());
+    EXPECT_EQ(net::RequestQueue::shared().running(), 0u);
+    (*pending)(net::HttpCredentials{"user", "secret", ""});
+    core::RunLoop::main().runPending();
+    EXPECT_EQ(cancelled->events, (std::vector<std::string>{"failed 4"}));
+    EXPECT_FALSE(fs::exists(destination / "d.bin"));
+}
+
+TEST_F(NginxDownloadTest, WithoutTheLoginSheetARequestForCredentialsIsTheAnswer) {
+    auto log = std::make_shared<Log>();
+    auto request = download(nginx->url("/auth/file.bin"), log);
+    ASSERT_TRUE(runUntilEnded(*log));
+    EXPECT_FALSE(request->error());
+    EXPECT_EQ(request->responseStatusCode(), 401);
+    EXPECT_NE(readFile(destinationFile()).find("401"), std::string::npos) << "the error page is saved as the file";
 }
 
 class FaultyDownloadTest : public DownloadRequestTest {

@@ -1,4 +1,4 @@
-#include "tests/net/FaultyMediaServer.h"
+#include "tests/support/FaultyMediaServer.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestHttpServer.h"

@@ -10,6 +10,7 @@
 #include "platform/kit/PullToRefreshHeader.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MoviePlayerController.h"
+#include "platform/net/HttpAuthentication.h"
 #include "platform/net/RequestQueue.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Analytics.h"
@@ -53,6 +54,7 @@ void FreshProcess::reset() {
     sdk::AdNetwork::resetForTesting();
     core::NotificationCenter::defaultCenter().removeAllObservers();
     net::RequestQueue::shared().resetForTesting();
+    net::HttpAuthentication::resetForTesting();
     core::BackgroundTasks::resetForTesting();
     // Last, for whatever the destructors above scheduled.
     loop.resetForTesting(std::make_shared<core::SteadyClock>());

@@ -402,6 +402,40 @@ TEST_F(CatalogueHandlerTest, MediaFilesAnswerByteRanges) {
     EXPECT_EQ(redirect.header("Location"), std::string(kBase) + "/media/1001.mp4");
 }
 
+TEST_F(CatalogueHandlerTest, MediaFilesCarryValidatorsThatIfRangeChecksAndAVersionSwitchChanges) {
+    const Response first = get("/media/1001.mp4");
+    const std::string etag(first.header("ETag").value_or(""));
+    const std::string lastModified(first.header("Last-Modified").value_or(""));
+    EXPECT_EQ(etag, "\"1001-v1\"");
+    EXPECT_EQ(lastModified, "Mon, 02 Feb 2026 12:00:00 GMT");
+    struct Case { std::string ifRange; unsigned status; };
+    const Case cases[] = {{etag, 206}, {lastModified, 206}, {"\"1001-v0\"", 200}, {"Sun, 01 Feb 2026 12:00:00 GMT", 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ifRange);
+        const Response part = get("/media/1001.mp4", {{"Range", "bytes=100-"}, {"If-Range", c.ifRange}});
+        EXPECT_EQ(part.status, c.status);
+        EXPECT_EQ(part.body, first.body.substr(c.status == 206 ? 100 : 0));
+    }
+
+    // The file changes between two requests: other bytes of the same length, other validators.
+    ASSERT_FALSE(handler.switches().apply({{"media_version", "2"}}));
+    const Response changed = get("/media/1001.mp4", {{"Range", "bytes=100-"}, {"If-Range", etag}});
+    EXPECT_EQ(changed.status, 200u);
+    EXPECT_EQ(changed.body.size(), first.body.size());
+    EXPECT_NE(changed.body, first.body);
+    EXPECT_EQ(changed.header("ETag"), "\"1001-v2\"");
+    EXPECT_NE(changed.header("Last-Modified"), first.header("Last-Modified"));
+    EXPECT_TRUE(handler.switches().apply({{"media_version", "two"}}));
+    ASSERT_FALSE(handler.switches().apply({{"reset", ""}}));
+    EXPECT_EQ(get("/media/1001.mp4").body, first.body);
+
+    // A title beyond ASCII goes as filename* too, beside the plain name.
+    const std::string disposition(get("/media/1041.mp4").header("Content-Disposition").value_or(""));
+    EXPECT_TRUE(disposition.starts_with("attachment; filename=\"")) << disposition;
+    EXPECT_NE(disposition.find("; filename*=UTF-8''"), std::string::npos) << disposition;
+    EXPECT_NE(disposition.find('%'), std::string::npos) << disposition;
+}
+
 // What a decoded "/KestruneData.plist" holds.
 struct ConfigSeen {
     bool parsed = false;
@@ -599,11 +633,11 @@ TEST_F(CatalogueHandlerTest, ControlIsAllOrNothingAndOnlyFromLoopback) {
     set("config=missing&config_key=myInt&feed=201&feed_delay=5&feed_total=9&cats=array&cats_delay=6");
     EXPECT_EQ(get("/__control").body,
               "config=missing\nconfig_key=myInt\nconfig_value=57\nfeed=201\nfeed_delay=5\nfeed_total=9\n"
-              "cats=array\ncats_delay=6\n");
+              "cats=array\ncats_delay=6\nmedia_version=1\n");
     set("reset");
     EXPECT_EQ(get("/__control").body,
               "config=normal\nconfig_key=KestruneId\nconfig_value=57\nfeed=normal\nfeed_delay=0\nfeed_total=\n"
-              "cats=normal\ncats_delay=0\n");
+              "cats=normal\ncats_delay=0\nmedia_version=1\n");
 }
 
 TEST_F(CatalogueHandlerTest, RequestLogKeepsTheOrderAndLeavesControlOut) {

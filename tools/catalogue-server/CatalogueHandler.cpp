@@ -196,9 +196,14 @@ Response CatalogueHandler::media(const Request& request, const std::string& path
 
     const std::uint64_t length = MediaFile::length(video->key, name->second);
     if (length == 0) return Response::error(404, "No such media file: the demo clips have not been made");
-    // Only the range asked for is read from the clip.
+    const std::int64_t version = switches_.mediaVersion();
+    const std::string etag = MediaFile::etag(video->key, version), lastModified = MediaFile::lastModified(version);
+    // Only the range asked for is read from the clip. A validator that no longer matches gets the whole file,
+    // as If-Range asks.
     using server::ByteRange;
-    const ByteRange range = ByteRange::parse(request.header("Range"), length);
+    const auto ifRange = request.header("If-Range");
+    const bool rangeStands = !ifRange || *ifRange == etag || *ifRange == lastModified;
+    const ByteRange range = ByteRange::parse(rangeStands ? request.header("Range") : std::nullopt, length);
     Response response;
     if (range.kind == ByteRange::Kind::Unsatisfiable) {
         response = Response::error(416, "Range Not Satisfiable");
@@ -206,11 +211,12 @@ Response CatalogueHandler::media(const Request& request, const std::string& path
         return response;
     }
     response = Response::make(range.kind == ByteRange::Kind::Part ? 206 : 200, *contentType,
-                              MediaFile::bytes(video->key, range.first, range.last - range.first + 1, name->second));
+                              MediaFile::bytes(video->key, range.first, range.last - range.first + 1, version, name->second));
     if (range.kind == ByteRange::Kind::Part) response.withHeader("Content-Range", range.contentRange(length));
     response.withHeader("Accept-Ranges", "bytes");
-    response.withHeader("Content-Disposition",
-                        "attachment; filename=\"" + MediaFile::suggestedName(*video, name->second) + "\"");
+    response.withHeader("ETag", etag);
+    response.withHeader("Last-Modified", lastModified);
+    response.withHeader("Content-Disposition", MediaFile::contentDisposition(*video, name->second));
     return response;
 }
 

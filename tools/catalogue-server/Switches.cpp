@@ -111,8 +111,9 @@ std::optional<std::string> applyConfig(const Switches::Settings& settings, Confi
     return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 9> kSettingNames{"config", "config_key", "config_value", "feed", "feed_delay",
-                                                         "feed_total", "cats", "cats_delay", "reset"};
+constexpr std::array<std::string_view, 10> kSettingNames{"config",    "config_key", "config_value", "feed",
+                                                          "feed_delay", "feed_total", "cats",         "cats_delay",
+                                                          "media_version", "reset"};
 
 }  // namespace
 
@@ -122,12 +123,15 @@ FeedSwitch Switches::feed() const { return read(feed_); }
 void Switches::setFeed(FeedSwitch value) { write(feed_, value); }
 FeedSwitch Switches::categories() const { return read(categories_); }
 void Switches::setCategories(FeedSwitch value) { write(categories_, value); }
+std::int64_t Switches::mediaVersion() const { return read(mediaVersion_); }
+void Switches::setMediaVersion(std::int64_t version) { write(mediaVersion_, version); }
 
 void Switches::reset() {
     std::lock_guard lock(mutex_);
     config_ = {};
     feed_ = {};
     categories_ = {};
+    mediaVersion_ = 1;
 }
 
 std::optional<std::string> Switches::apply(const Settings& settings) {
@@ -140,6 +144,13 @@ std::optional<std::string> Switches::apply(const Settings& settings) {
     if (auto error = applyConfig(settings, config)) return error;
     if (auto error = applyFeed(settings, "feed", feed, true)) return error;
     if (auto error = applyFeed(settings, "cats", categories, false)) return error;
+    std::int64_t mediaVersion = find(settings, "reset") ? 1 : mediaVersion_;
+    if (const std::string* value = find(settings, "media_version")) {
+        auto parsed = Text::parseSigned(*value);
+        if (!parsed) return "media_version: not a number: " + *value;
+        mediaVersion = *parsed;
+    }
+    mediaVersion_ = mediaVersion;
     config_ = std::move(config);
     feed_ = feed;
     categories_ = categories;
@@ -160,6 +171,7 @@ std::string Switches::describe() const {
     line("feed_total", feed_.total ? std::to_string(*feed_.total) : "");
     line("cats", nameOf(kFeedFaults, categories_.fault));
     line("cats_delay", std::to_string(categories_.delay.count()));
+    line("media_version", std::to_string(mediaVersion_));
     return text;
 }
 

@@ -49,6 +49,8 @@ struct FeedSwitch {
 //                "normal" also clears the delay and the total
 //   feed_delay, cats_delay   milliseconds before answering (0 = at once)
 //   feed_total   the "total" the paged feeds state; empty for the real one
+//   media_version  which version of every media file is served (default 1): another number gives other bytes
+//                and other validators, as a file changed on the server between two requests
 //   reset        (no value) everything back to normal
 class Switches {
 public:
@@ -60,6 +62,8 @@ public:
     void setFeed(FeedSwitch value);
     FeedSwitch categories() const;
     void setCategories(FeedSwitch value);
+    std::int64_t mediaVersion() const;
+    void setMediaVersion(std::int64_t version);
     void reset();
 
     // All or nothing: on a bad name or value nothing changes and the answer says what was wrong.
@@ -83,6 +87,7 @@ private:
     ConfigSwitch config_;
     FeedSwitch feed_;
     FeedSwitch categories_;
+    std::int64_t mediaVersion_ = 1;
 };
 
 }  // namespace catalogue_server

@@ -16,6 +16,8 @@ struct DownloadPlan {
     std::string temporaryPath;
     std::string destinationPath;
     bool allowResume = false;
+    // A 401 that asks for credentials is no part of the file: it is left out, and the request asks the user.
+    bool holdsChallenges = false;
 
     std::function<void(int status, const HttpHeaders& headers, const std::string& url)> headersArrived;
     std::function<void(std::int64_t bytes)> sizeIncrement;

@@ -19,8 +19,9 @@ namespace net::detail {
 // (on the writer's thread) to say there is room again.
 class FileWriter {
 public:
-    static constexpr std::size_t kChunkBytes = 1 << 20;
-    static constexpr std::size_t kMaxBufferedBytes = 8 * kChunkBytes;
+    // Pieces small enough to be written while still in the cache they were copied into.
+    static constexpr std::size_t kChunkBytes = 256 << 10;
+    static constexpr std::size_t kMaxBufferedBytes = 16 * kChunkBytes;
 
     // Takes over `fd`, already positioned where the bytes go.
     FileWriter(int fd, std::function<void()> drained);

@@ -55,8 +55,9 @@ std::optional<HttpError> checkAddress(const std::string& url, std::string& norma
     return std::nullopt;
 }
 
-// Bytes asked of the socket at a time for a download: fewer, larger reads for a file of any size.
-constexpr long kDownloadBufferBytes = 1 << 20;
+// Bytes asked of the socket at a time for a download: large reads, yet small enough that what was read is still
+// in the cache when it is copied out for the writer.
+constexpr long kDownloadBufferBytes = 256 << 10;
 
 std::optional<std::int64_t> parseNumber(std::string_view text) {
     text = trimmed(text);
@@ -152,6 +153,12 @@ std::optional<HttpError> Transfer::attach(CURLM* multi, const core::Clock& clock
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Tovix/" TOVIX_VERSION);
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
+    if (const auto& login = options_.credentials) {
+        const std::string user = login->domain.empty() ? login->user : login->domain + "\\" + login->user;
+        curl_easy_setopt(easy_, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(easy_, CURLOPT_PASSWORD, login->password.c_str());
+        curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, options_.credentialsAreBasic ? CURLAUTH_BASIC : CURLAUTH_ANY);
+    }
     if (plan_) {
         std::error_code ignored;
         if (plan_->allowResume) {
@@ -270,6 +277,9 @@ bool Transfer::headEnded() {
 
 std::optional<HttpError> Transfer::beginFile() {
     const HttpHeaders& headers = result_.headers;
+    // With credentials curl may answer the challenge itself: the next answer's head then ends here again.
+    skipsAnswer_ = plan_->holdsChallenges && answerStatus_ == 401 && headers.contains("WWW-Authenticate");
+    if (skipsAnswer_) return std::nullopt;
     const std::string& temporary = plan_->temporaryPath;
     bool append = false;
     if (resumeFrom_ > 0) {
@@ -374,7 +384,7 @@ std::optional<HttpError> Transfer::endFile(bool success) {
     }
     if (fileError_) return fileError_;
     if (writeError) return HttpError{HttpErrorKind::Other, *writeError};
-    if (!success) return std::nullopt;
+    if (!success || skipsAnswer_) return std::nullopt;
     if (!headComplete_) return HttpError{HttpErrorKind::Other, "The answer ended before its head"};
     if (!moveReplacing(plan_->temporaryPath, plan_->destinationPath))
         return HttpError{HttpErrorKind::Other, "The file could not be moved to " + plan_->destinationPath};

@@ -103,6 +103,7 @@ private:
     std::int64_t bytesHeld_ = 0;   // of the file being written, counting what it held before
     std::int64_t fileBase_ = 0;    // what the file held when this answer began to fill it
     bool alreadyWhole_ = false;    // a 416 said the temporary file is the whole file
+    bool skipsAnswer_ = false;     // a request for credentials: not the file
     bool countWireBytes_ = false;  // an encoded answer: progress counts the bytes that came, not those written
     std::optional<HttpError> fileError_;
     std::unique_ptr<FileWriter> writer_;

@@ -1,4 +1,4 @@
-#include "tests/net/FaultyMediaServer.h"
+#include "tests/support/FaultyMediaServer.h"
 
 #include "platform/server/BodySource.h"
 #include "platform/server/Handler.h"
@@ -66,10 +66,13 @@ public:
         }
         if (request.target != "/file.bin") return Response::error(404, "No such file");
         // A validator that no longer matches gets the whole file, as If-Range asks.
-        const bool rangeHonoured = !owner_.ignoreRanges && !owner_.unsized &&
+        const bool unsized = owner_.unsized || owner_.announcedLength >= 0;
+        const bool rangeHonoured = !owner_.ignoreRanges && !unsized &&
                                    (ifRange.empty() || ifRange == etagOf(version) || ifRange == lastModifiedOf(version));
         Response response;
-        response.source = std::make_shared<PatternBody>(version, !owner_.unsized, rangeHonoured);
+        response.source = std::make_shared<PatternBody>(version, !unsized, rangeHonoured);
+        if (const std::int64_t announced = owner_.announcedLength; announced >= 0)
+            response.extraHeaderLines = "Content-Length: " + std::to_string(announced) + "\r\n";
         response.headers.emplace_back("Content-Type", "application/octet-stream");
         response.headers.emplace_back("ETag", etagOf(version));
         response.headers.emplace_back("Last-Modified", lastModifiedOf(version));

@@ -10,7 +10,8 @@
 // One media file "/file.bin" of kLength bytes on 127.0.0.1, served with byte ranges, an ETag and a
 // Last-Modified (If-Range honoured), and faults a test switches on between requests: the connection cut when
 // the body reaches a given offset of the file, ranges ignored (always 200), no length announced, a stall, and
-// a new version of the file (other bytes, another validator). Every answer counts its requests.
+// a new version of the file (other bytes, another validator), a false length. Every answer counts its
+// requests.
 class FaultyMediaServer {
 public:
     static constexpr std::uint64_t kLength = 3 * 1024 * 1024 + 517;
@@ -31,6 +32,9 @@ public:
     std::atomic<std::int64_t> stallAt = -1;
     std::atomic<bool> ignoreRanges = false;
     std::atomic<bool> unsized = false;
+    // A Content-Length line sent beside a chunked body, which the chunks overrule: an answer that ends whole
+    // but announced more than it held.
+    std::atomic<std::int64_t> announcedLength = -1;
     std::atomic<int> version = 1;
 
     // What the last request asked for.

@@ -6,10 +6,16 @@
 #include "shell/UITabBarControllerHidable.h"
 #include "viewer/EQSegmentedControl.h"
 #include "viewer/LinkClassification.h"
+#include "viewer/PlayerControls.h"
 #include "viewer/SiteAddress.h"
 #include "platform/core/Device.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
+#include "platform/media/MoviePlayerController.h"
+#include "platform/media/MoviePlayerNotifications.h"
+#include "platform/media/MoviePlayerView.h"
+#include "platform/media/MoviePlayerViewController.h"
 #include "platform/net/UrlResponse.h"
 #include "platform/sdk/AdView.h"
 #include "platform/ui/ActionSheet.h"
@@ -52,6 +58,7 @@ siteView::siteView(std::string_view address) : theNewSiteURL_(SiteAddress::fixUp
 }
 
 siteView::~siteView() {
+    core::NotificationCenter::defaultCenter().removeObserver(this);
     if (theWeb_) {
         theWeb_->setDelegate({});
         theWeb_->scrollView()->setDelegate({});
@@ -71,6 +78,11 @@ std::shared_ptr<siteView> siteView::self() { return std::static_pointer_cast<sit
 void siteView::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
+    std::weak_ptr<siteView> weak = me;
+    core::NotificationCenter::defaultCenter().addObserver(this, media::MoviePlayerNotifications::playbackDidFinish,
+                                                          [weak](const core::Notification& notification) {
+                                                              if (auto viewer = weak.lock()) viewer->moviePlayBackDidFinish(notification);
+                                                          });
     const auto& root = view();
     root->setBackgroundColor(ui::Color::patternImageNamed("bg_img.png"));
 
@@ -290,7 +302,127 @@ void siteView::startDownload(const std::string& address, const std::string& name
     DlMan::sharedInstance()->addDownload(address, name);
 }
 
-void siteView::play() {}
+void siteView::play() {
+    auto keepAlive = self();
+    if (theWeb_) theWeb_->stopLoading();
+    theMovieView_.reset();
+    theMovieView_ = media::MoviePlayerViewController::create(string_);
+    const auto& player = theMovieView_->moviePlayer();
+    player->setMovieSourceType(media::MovieSourceType::File);
+    player->setUseApplicationAudioSession(false);
+    player->setShouldAutoplay(true);
+    player->view()->setBackgroundColor(ui::Color::blackColor());
+    player->backgroundView()->setBackgroundColor(ui::Color::blackColor());
+
+    const auto overlay = overlayView();
+    if (overlay && adView_) {
+        overlay->addSubview(adView_);
+        overlay->bringSubviewToFront(adView_.get());
+    }
+    if (adView_) adView_->setExclusiveTouch(true);
+    // The viewer's disappearance during the presentation pauses both ads; the rectangle resumes below.
+    media::presentMoviePlayerViewControllerAnimated(*this, theMovieView_);
+    const float overlayWidth = overlay ? overlay->bounds().width() : 0;
+    const float overlayHeight = overlay ? overlay->frame().height() : 0;
+    if (adView_) {
+        adView_->setFrame({(overlayWidth - kRectWidth) / 2, (overlayHeight - kRectWidth) / 1.5f, kRectWidth, kRectHeight});
+        adView_->setAutoresizingMask(Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin |
+                                     Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleBottomMargin);
+    }
+    if (rectangleAdView_) rectangleAdView_->resumeRefresh();
+    startControlsTimer();
+    string_.clear();
+}
+
+// --- playback and the rectangle ad
+
+std::shared_ptr<ui::View> siteView::overlayView() const {
+    return theMovieView_ ? PlayerControls::overlayOf(theMovieView_->moviePlayer()->view()) : nullptr;
+}
+
+std::shared_ptr<core::Timer> siteView::rectStatusTimer() const {
+    auto timer = rectStatusTimer_.lock();
+    return timer && timer->isValid() ? timer : nullptr;
+}
+
+void siteView::startControlsTimer() {
+    // The pair of an earlier playback stops here rather than running on beside the new one.
+    if (auto earlier = rectStatusTimer_.lock()) earlier->invalidate();
+    if (rectAdBigTimer_) rectAdBigTimer_->invalidate();
+    auto& loop = core::RunLoop::main();
+    auto keepAlive = self();  // each timer holds the viewer until it stops
+    rectStatusTimer_ = loop.scheduleTimer(loop.now(), kRectStatusInterval, true,
+                                          [keepAlive](core::Timer& timer) { keepAlive->checkAdsStatus(timer); });
+    rectAdBigTimer_ = loop.scheduleTimer(loop.now(), kRectControlsInterval, true,
+                                         [keepAlive](core::Timer& timer) { keepAlive->checkControls(timer); });
+}
+
+void siteView::pauseRectangle() {
+    if (rectangleADPaused_) return;
+    rectangleADPaused_ = true;
+    if (rectangleAdView_) rectangleAdView_->pauseRefresh();
+}
+
+void siteView::resumeRectangle() {
+    if (!rectangleADPaused_) return;
+    rectangleADPaused_ = false;
+    if (rectangleAdView_) rectangleAdView_->resumeRefresh();
+}
+
+void siteView::checkAdsStatus(core::Timer& timer) {
+    if (!theMovieView_) {
+        timer.invalidate();
+        pauseRectangle();
+        return;
+    }
+    const auto overlay = PlayerControls::taggedOverlayOf(theMovieView_->moviePlayer()->view());
+    if (!overlay || !PlayerControls::isOverlayClass(overlay.get()) || !adView_ || adView_->isHidden()) return;
+    if (!overlay->isHidden() && overlay->viewWithTag(kRectangleContainerTag))
+        resumeRectangle();
+    else if (overlay->isHidden())
+        pauseRectangle();
+}
+
+void siteView::checkControls(core::Timer& timer) {
+    if (!theMovieView_) {
+        timer.invalidate();
+        pauseRectangle();
+        return;
+    }
+    const auto overlay = overlayView();
+    if (!overlay || !PlayerControls::isOverlayClass(overlay.get()) || !adView_) return;
+    if (overlay->viewWithTag(kRectangleContainerTag)) {
+        adView_->setHidden(false);
+        if (!overlay->isHidden()) resumeRectangle();
+    }
+    if (overlay->isHidden() && !adView_->isHidden()) pauseRectangle();
+}
+
+void siteView::removeRect() {
+    if (rectAdBigTimer_) rectAdBigTimer_->invalidate();
+    rectAdBigTimer_.reset();
+    rectangleADPaused_ = true;
+    if (rectangleAdView_) rectangleAdView_->pauseRefresh();
+    if (adView_) adView_->setHidden(true);
+    auto keepAlive = self();  // the delayed call holds the viewer, as its timer will
+    core::RunLoop::main().performAfter(kRectReturnDelay, [keepAlive] { keepAlive->startRectAdBigTimer(); });
+}
+
+void siteView::startRectAdBigTimer() {
+    auto& loop = core::RunLoop::main();
+    auto keepAlive = self();
+    rectAdBigTimer_ = loop.scheduleTimer(loop.now(), kRectControlsInterval, true,
+                                         [keepAlive](core::Timer& timer) { keepAlive->checkControls(timer); });
+}
+
+void siteView::moviePlayBackDidFinish(const core::Notification& notification) {
+    // Every player of the process posts this; another one's (the downloads screen's) is not ours to handle.
+    if (!theMovieView_ || notification.object != theMovieView_->moviePlayer().get()) return;
+    auto keepAlive = self();
+    if (rectangleAdView_) rectangleAdView_->pauseRefresh();
+    if (adView_) adView_->removeFromSuperview();
+    theMovieView_.reset();
+}
 
 // --- back/forward control and swipes
 
@@ -371,8 +503,40 @@ void siteView::contract() {
 
 // --- advertisements
 
-void siteView::closeAd() {}
+void siteView::adViewDidLoadAd(sdk::AdView&) {
+    // Later loads change nothing here: the ad views show their new ads by themselves.
+    if (adShown_) return;
+    showBanner();
+    adShown_ = true;
+}
 
-void siteView::removeRect() {}
+void siteView::showBanner() {
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, true);
+    if (mainAdView_) {
+        setBannerContainerShown(true);
+        view()->bringSubviewToFront(mainAdView_.get());
+    }
+    if (bannerAdView_) bannerAdView_->resumeRefresh();
+    Showing_ = true;
+}
 
-void siteView::adViewDidLoadAd(sdk::AdView&) {}
+void siteView::closeAd() {
+    if (mainAdView_) {
+        // Behind the page, which covers it; it stays visible there.
+        view()->sendSubviewToBack(mainAdView_.get());
+        mainAdView_->setUserInteractionEnabled(false);
+    }
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, true);
+    if (bannerAdView_) bannerAdView_->pauseRefresh();
+    Showing_ = false;
+    auto keepAlive = self();  // the timer holds the viewer until it fires
+    adTimer_ = core::RunLoop::main().scheduleTimer(kBannerReturnDelay, false,
+                                                   [keepAlive](core::Timer& timer) { keepAlive->handleTimer(timer); });
+}
+
+void siteView::handleTimer(core::Timer&) {
+    auto keepAlive = self();
+    if (!Showing_) showBanner();
+    if (adTimer_) adTimer_->invalidate();
+    adTimer_.reset();
+}

@@ -13,6 +13,9 @@
 #include <string_view>
 
 class EQSegmentedControl;
+namespace media {
+class MoviePlayerViewController;
+}
 namespace sdk {
 class AdView;
 }
@@ -25,6 +28,12 @@ class WebView;
 // carries the back button and the back/forward control, and takes swipes for back, forward and reload;
 // scrolling the page hides and shows the tab bar, with this viewer's own state. It builds the banner
 // container (behind the page) and the rectangle container (for the player's controls).
+//
+// Play shows the pending link in the full-screen movie player, with the rectangle ad inside the player's
+// controls overlay: its refresh follows the controls (a check every second and one every 10 seconds), and
+// it comes back 5 seconds after a close. The banner covers the top of the page in place of the navigation
+// bar once an ad has loaded, and comes back 20 seconds after each close. The timers hold the viewer until
+// they stop: the rectangle's when they find the playback over, the banner's at its firing.
 class siteView : public ui::ViewController,
                  public web::WebViewDelegate,
                  public ui::ScrollViewDelegate,
@@ -41,6 +50,11 @@ public:
     static constexpr core::TimeInterval kBannerRefreshInterval = 15;
     static constexpr float kIndicatorSide = 40;
     static constexpr int kScrollStep = 2;
+    static constexpr core::TimeInterval kRectStatusInterval = 1;
+    static constexpr core::TimeInterval kRectControlsInterval = 10;
+    static constexpr core::TimeInterval kRectReturnDelay = 5;
+    static constexpr core::TimeInterval kBannerReturnDelay = 20;
+    static constexpr float kRectWidth = 300, kRectHeight = 250;
 
     // initWithUrlDos: the page address, fixed up (SiteAddress); nothing loads before the first appearance.
     explicit siteView(std::string_view address);
@@ -60,9 +74,12 @@ public:
     bool adShown() const { return adShown_; }
     bool newSite() const { return newSite_; }
     const std::shared_ptr<ui::View>& adView() const { return adView_; }
-    const std::shared_ptr<ui::ViewController>& theMovieView() const { return theMovieView_; }
+    const std::shared_ptr<media::MoviePlayerViewController>& theMovieView() const { return theMovieView_; }
     const std::shared_ptr<sdk::AdView>& rectangleAdView() const { return rectangleAdView_; }
     bool rectangleADPaused() const { return rectangleADPaused_; }
+    const std::shared_ptr<core::Timer>& rectAdBigTimer() const { return rectAdBigTimer_; }
+    // The running rectangle status check, which only the run loop holds; null when none runs.
+    std::shared_ptr<core::Timer> rectStatusTimer() const;
     const std::shared_ptr<ui::ActivityIndicator>& loadingPage() const { return loadingPage_; }
     float startContentOffset() const { return startContentOffset_; }
     float lastContentOffset() const { return lastContentOffset_; }
@@ -90,6 +107,16 @@ public:
     // The sheet's "Play": the pending link in the full-screen movie player.
     void play();
 
+    // --- playback and the rectangle ad
+    // The player's controls overlay (PlayerControls::overlayOf), or none.
+    std::shared_ptr<ui::View> overlayView() const;
+    void startControlsTimer();
+    void checkAdsStatus(core::Timer& timer);
+    void checkControls(core::Timer& timer);
+    void startRectAdBigTimer();
+    // Acts on the viewer's own player only.
+    void moviePlayBackDidFinish(const core::Notification& notification);
+
     // --- back/forward control and swipes on the navigation bar
     void pickOne(ui::SegmentedControl& control);
     void deselect(ui::SegmentedControl& control);
@@ -111,6 +138,7 @@ public:
     void closeAd();
     void removeRect();
     void adViewDidLoadAd(sdk::AdView& adView) override;
+    void handleTimer(core::Timer& timer);
 
 protected:
     // Where "Download" hands the pending link: the shared download manager.
@@ -123,6 +151,9 @@ private:
     void buildBannerContainer();
     void dropAdViews();
     void setBannerContainerShown(bool shown);
+    void pauseRectangle();
+    void resumeRectangle();
+    void showBanner();
 
     std::shared_ptr<web::WebView> theWeb_;
     std::string string_;
@@ -135,10 +166,11 @@ private:
     bool adShown_ = false;
     bool newSite_ = false;
     std::shared_ptr<ui::View> adView_;
-    std::shared_ptr<ui::ViewController> theMovieView_;
+    std::shared_ptr<media::MoviePlayerViewController> theMovieView_;
     std::shared_ptr<sdk::AdView> rectangleAdView_;
     bool rectangleADPaused_ = false;
     std::shared_ptr<core::Timer> rectAdBigTimer_;
+    std::weak_ptr<core::Timer> rectStatusTimer_;
     std::shared_ptr<ui::ActivityIndicator> loadingPage_;
     float startContentOffset_ = 0;
     float lastContentOffset_ = 0;

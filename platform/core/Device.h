@@ -38,6 +38,11 @@ public:
     // 1 or 2; false (and no change) for any other value.
     bool setScale(double scale);
     void setStatusBarOrientation(Orientation orientation) { orientation_ = orientation; }
+    // The platform's version as the platform writes it ("6.0"); the layer's views and controllers behave
+    // as those of kSystemVersion.
+    static constexpr const char* kSystemVersion = "6.0";
+    void setSystemVersion(std::string version) { systemVersion_ = std::move(version); }
+    const std::string& systemVersion() const { return systemVersion_; }
 
     Idiom userInterfaceIdiom() const { return idiom_; }
     // "iPhone" or "iPad".
@@ -54,6 +59,7 @@ private:
     Idiom idiom_ = Idiom::Phone;
     double scale_ = 1;
     Orientation orientation_ = Orientation::Portrait;
+    std::string systemVersion_ = kSystemVersion;
 };
 
 }  // namespace core

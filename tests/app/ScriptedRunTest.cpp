@@ -132,9 +132,11 @@ TEST_F(ScriptedRun, ATapOnAThumbnailShowsTheVideosPage) {
 
     const std::string dump = readFile(tree);
     const std::string page = server.baseUrl() + "/scripts/viewVid.php?q=1001";
-    EXPECT_NE(dump.find("WebView frame=(0 64 320 416) url=\"" + page + "\" title=\"Welcome to Tovix - Tovix\""),
+    // The demo server's banner has loaded: the navigation bar has slid away and the page fills the screen.
+    EXPECT_NE(dump.find("WebView frame=(0 20 320 460) url=\"" + page + "\" title=\"Welcome to Tovix - Tovix\""),
               std::string::npos)
         << dump;
+    EXPECT_NE(dump.find("AdView frame=(0 20 320 50) ads=1"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("JXCollectionView"), std::string::npos) << "the feed has gone under the page";
     const std::vector<std::string> asked = server.requestLog().targets();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "/scripts/viewVid.php?q=1001"), asked.end());

@@ -9,6 +9,7 @@
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestClip.h"
 #include "tests/support/TestHttpServer.h"
+#include "tools/catalogue-server/CatalogueServer.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -246,6 +247,18 @@ TEST_F(MoviePlayer, WithVideoRenderingTheViewShowsTheFrames) {
     EXPECT_TRUE(colourful);
     auto first = image;
     ASSERT_TRUE(loop.runUntil([&] { return video->image() != first; }, kStartBound)) << "the picture moves on";
+}
+
+TEST_F(MoviePlayer, PlaysTheDemoCataloguesMediaOverTheNetworkThroughRedirectsWhateverTheExtension) {
+    catalogue_server::CatalogueServer server;
+    server.start();
+    for (const char* path : {"/media/1001.mp4", "/redirect/1002.mov", "/media/1004.mp3"}) {
+        SCOPED_TRACE(path);
+        auto player = filePlayer(server.baseUrl() + path)->moviePlayer();
+        ASSERT_TRUE(waitFor(player, MoviePlaybackState::Playing));
+        EXPECT_EQ(player->loadState(), media::MovieLoadStatePlayable | media::MovieLoadStatePlaythroughOK);
+        player->stop();
+    }
 }
 
 TEST_F(MoviePlayer, WhatCannotBePlayedFinishesWithAnErrorAndDismisses) {

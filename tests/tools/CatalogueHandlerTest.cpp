@@ -355,8 +355,10 @@ TEST_F(CatalogueHandlerTest, MediaFilesAnswerByteRanges) {
     EXPECT_EQ(whole.header("Accept-Ranges"), "bytes");
     EXPECT_EQ(whole.header("Content-Disposition"), "attachment; filename=\"Welcome-to-Tovix.mp4\"");
     EXPECT_EQ(get("/media/1013.mov").header("Content-Disposition"), "attachment; filename=\"video-1013.mov\"");
-    EXPECT_NE(MediaFile::length("1001"), MediaFile::length("1002"));
-    EXPECT_GE(length, MediaFile::kShortest);
+    EXPECT_EQ(whole.body.substr(4, 4), "ftyp") << "a real clip, which players take whatever the extension";
+    std::set<std::uint64_t> lengths;
+    for (int vid = 1001; vid < 1031; ++vid) lengths.insert(MediaFile::length(std::to_string(vid)));
+    EXPECT_GE(lengths.size(), 4u) << "lengths differ from video to video";
 
     const std::string size = std::to_string(length);
     struct Case {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <utility>
 
 namespace catalogue_server {
@@ -12,6 +13,8 @@ namespace catalogue_server {
 namespace {
 
 constexpr std::size_t kLongestNameStem = 48;
+// Made by the build (CMakeLists.txt).
+constexpr std::uint64_t kClipCount = TOVIX_CATALOGUE_CLIP_COUNT;
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kContentTypes{{
     {"mp4", "video/mp4"},
@@ -22,16 +25,35 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kContentT
 
 }  // namespace
 
-std::uint64_t MediaFile::length(std::string_view key) { return kShortest + Random::hash(key) % kLengthSpread; }
+std::filesystem::path MediaFile::clipPath(std::string_view key, std::string_view extension) {
+    const auto clip = Random::hash(key) % kClipCount;
+    const char* kind = extension == "mp3" ? ".mp3" : ".mp4";
+    return std::filesystem::path(TOVIX_CATALOGUE_CLIPS) / ("clip-" + std::to_string(clip) + kind);
+}
 
-std::string MediaFile::bytes(std::string_view key, std::uint64_t offset, std::uint64_t count, std::int64_t version) {
-    // Version 1 keeps the bytes the file has always had.
-    const std::uint64_t seed = Random::hash(key) ^ (version == 1 ? 0 : Random::mix(std::uint64_t(version)));
-    std::string out;
-    out.reserve(count);
-    for (std::uint64_t position = offset; position < offset + count; ++position) {
-        std::uint64_t word = Random::mix(seed ^ (position >> 3));
-        out += static_cast<char>(word >> ((position & 7) * 8) & 0xFF);
+std::uint64_t MediaFile::length(std::string_view key, std::string_view extension) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(clipPath(key, extension), error);
+    return error ? 0 : size;
+}
+
+std::string MediaFile::bytes(std::string_view key, std::uint64_t offset, std::uint64_t count, std::int64_t version,
+                             std::string_view extension) {
+    std::ifstream in(clipPath(key, extension), std::ios::binary);
+    const std::uint64_t size = length(key, extension);
+    if (!in || offset >= size) return {};
+    std::string out(std::min(count, size - offset), '\0');
+    in.seekg(std::streamoff(offset));
+    in.read(out.data(), std::streamsize(out.size()));
+    out.resize(std::size_t(in.gcount()));
+    if (version != 1) {
+        // A mask byte that is never 0, so that every byte changes.
+        const std::uint64_t seed = Random::hash(key) ^ Random::mix(std::uint64_t(version));
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const std::uint64_t position = offset + i;
+            const auto mask = static_cast<char>((Random::mix(seed ^ (position >> 3)) >> ((position & 7) * 8)) | 1);
+            out[i] = static_cast<char>(out[i] ^ mask);
+        }
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,16 +10,20 @@ namespace catalogue_server {
 
 struct Video;
 
-// A video's media files "/media/<key>.<extension>": bytes made from the key on demand (nothing
-// playable, and nothing kept in memory), of a length that differs from video to video.
+// A video's media files "/media/<key>.<extension>": one of the demo clips made at build time, picked by the
+// key, so lengths differ from video to video: an MP3 of a tone for "mp3", else an MP4 of a moving picture
+// and the tone (players take it whatever the extension says). Read from disk for each answer; nothing is
+// kept in memory.
 class MediaFile {
 public:
-    static constexpr std::uint64_t kShortest = 192 * 1024;
-    static constexpr std::uint64_t kLengthSpread = 1024 * 1024;
-
-    static std::uint64_t length(std::string_view key);
-    // The bytes of a version of the file: versions differ everywhere.
-    static std::string bytes(std::string_view key, std::uint64_t offset, std::uint64_t count, std::int64_t version = 1);
+    // The clip a key's media file of that extension serves.
+    static std::filesystem::path clipPath(std::string_view key, std::string_view extension = "mp4");
+    // 0 when the clip is missing.
+    static std::uint64_t length(std::string_view key, std::string_view extension = "mp4");
+    // At most `count` bytes of a version of the file from `offset`, fewer when the clip is shorter or missing.
+    // Version 1 is the clip itself; other versions differ from it in every byte (and are not playable).
+    static std::string bytes(std::string_view key, std::uint64_t offset, std::uint64_t count, std::int64_t version = 1,
+                             std::string_view extension = "mp4");
     // The validators of a version, for If-Range: a strong ETag and a Last-Modified date.
     static std::string etag(std::string_view key, std::int64_t version);
     static std::string lastModified(std::int64_t version);

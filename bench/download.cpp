@@ -17,6 +17,7 @@
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -178,11 +179,14 @@ int main() {
         NginxServer nginx(media);
         const std::string url = nginx.url("/big.bin");
         const fs::path temporary = out / "temporary", destination = out / "big.bin";
+        // Each side starts with the disk idle: the previous round's file (and a resumed round's copied first
+        // half) written back, so no side's time includes the other's writeback.
         const auto clean = [&] {
             std::error_code ignored;
             fs::remove(temporary, ignored);
             fs::remove(temporary.string() + ".validator", ignored);
             fs::remove(destination, ignored);
+            ::sync();
         };
 
         // Memory first, on a process that has not downloaded yet.
@@ -215,6 +219,7 @@ int main() {
                        {"client", [&] {
                             clean();
                             fs::copy_file(folder / "half.bin", temporary);
+                            ::sync();
                             const double seconds = clientDownload(url, temporary, destination);
                             clean();
                             return seconds;
@@ -222,6 +227,7 @@ int main() {
                        {"curl -C -", [&] {
                             clean();
                             fs::copy_file(folder / "half.bin", destination);
+                            ::sync();
                             const double seconds = curlDownload(
                                 {"curl", "-s", "-C", "-", "-o", destination.string(), url}, destination);
                             clean();

@@ -70,6 +70,13 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
     return e;
 }
 
+// Other test programs open their windows on the same virtual display and take the focus from this one; a
+// lost focus cancels the touches and the wheel, which these cases do not test, so the server's word of it is dropped.
+int SDLCALL dropFocusChanges(void*, SDL_Event* e) {
+    return !(e->type == SDL_WINDOWEVENT &&
+             (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST || e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED));
+}
+
 // A phone-sized window: a scroll view over the upper half, a pressable view below it.
 class SdlWindow : public UiTest {
 protected:
@@ -88,6 +95,7 @@ protected:
         window->setBackgroundColor(Color::whiteColor());
         display = SdlDisplay::open(window, &why);
         ASSERT_TRUE(display) << why;
+        SDL_SetEventFilter(&dropFocusChanges, nullptr);
         quiet();
     }
     // The real pointer out of the window's way (it opens centred), and the server's own events dropped.
@@ -97,6 +105,7 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override {
+        SDL_SetEventFilter(nullptr, nullptr);
         display.reset();
         UiTest::TearDown();
     }

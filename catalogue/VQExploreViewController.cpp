@@ -77,15 +77,7 @@ void VQExploreViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     requestCategories();
 
-    const auto navigation = navigationController();
-    navigationItem()->setTitleView(
-        ScreenTitle::label(kTitle, navigation ? navigation->navigationBar()->frame().size : ui::Size{}));
-    if (navigation) {
-        const auto& bar = navigation->navigationBar();
-        const auto& background = bar->backgroundView();
-        background->setImage(ui::Image::named("navbar_background.png"));
-        BarShadowStrip::addOnce(*background, bar->frame().width());
-    }
+    ScreenTitle::decorate(*this, kTitle);
     setupSearchBar();
 }
 

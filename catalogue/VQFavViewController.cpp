@@ -107,14 +107,7 @@ void VQFavViewController::viewDidLoad() {
     if (navigation)
         setContentViewFrameTaller(tabBarController(), navigation->view()->bounds(), JXViewController::kTabBarRoom);
 
-    navigationItem()->setTitleView(
-        ScreenTitle::label(kTitle, navigation ? navigation->navigationBar()->frame().size : ui::Size{}));
-    if (navigation) {
-        const auto& bar = navigation->navigationBar();
-        const auto& background = bar->backgroundView();
-        background->setImage(ui::Image::named("navbar_background.png"));
-        BarShadowStrip::addOnce(*background, bar->frame().width());
-    }
+    ScreenTitle::decorate(*this, kTitle);
 }
 
 long VQFavViewController::numberOfViewsInCollectionView(JXCollectionView&) { return long(store().favCount()); }

@@ -375,14 +375,5 @@ void DlMan::viewDidAppear(bool animated) {
 void DlMan::decorateBarOnce() {
     const auto& titleView = navigationItem()->titleView();
     if (titleView && titleView->tag() == kTitleTag) return;
-    const auto navigation = navigationController();
-    const std::shared_ptr<ui::NavigationBar> bar = navigation ? navigation->navigationBar() : nullptr;
-    const ui::Size barSize = bar ? bar->frame().size : ui::Size{};
-    auto title = ScreenTitle::label(kTitleText, barSize);
-    title->setTag(kTitleTag);
-    navigationItem()->setTitleView(title);
-    if (!bar) return;
-    const auto& background = bar->backgroundView();
-    background->setImage(ui::Image::named("navbar_background.png"));
-    BarShadowStrip::addOnce(*background, barSize.width);
+    ScreenTitle::decorate(*this, kTitleText)->setTag(kTitleTag);
 }

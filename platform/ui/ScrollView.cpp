@@ -199,11 +199,11 @@ void ScrollView::beginDrag(Point finger) {
 
 void ScrollView::dragTo(Point finger) {
     if (!dragging_) return;
-    Point offset = contentOffset(), lo = minimumContentOffset(), hi = maximumContentOffset();
     if (pinching_) {  // the pinch moves the content; the drag goes on from where the pinch leaves it
         dragFinger_ = finger;
         return;
     }
+    Point offset = contentOffset(), lo = minimumContentOffset(), hi = maximumContentOffset();
     if (scrollsHorizontally()) offset.x = band(dragOffset_.x - (finger.x - dragFinger_.x), lo.x, hi.x, bounces_);
     if (scrollsVertically()) offset.y = band(dragOffset_.y - (finger.y - dragFinger_.y), lo.y, hi.y, bounces_);
     setContentOffset(offset);

@@ -18,9 +18,18 @@ namespace {
 
 constexpr core::TimeInterval kFrame = 1.0 / 60;
 
+// The zooming view: it counts the touches it is shown.
+class Content : public View {
+public:
+    using View::View;
+    void touchesBegan(const TouchSet&) override { ++began; }
+    void touchesEnded(const TouchSet&) override { ++ended; }
+    int began = 0, ended = 0;
+};
+
 class Zoomer : public ScrollViewDelegate {
 public:
-    std::shared_ptr<View> content = View::create({0, 0, 400, 300});
+    std::shared_ptr<Content> content = std::make_shared<Content>(Rect(0, 0, 400, 300));
     bool zooms = true;
     std::vector<std::string> log;
 
@@ -225,6 +234,7 @@ TEST_F(Pinching, FingersMovingTogetherPanTheZoomedContentAndTheFingerLeftNeither
         scroll->setZoomScale(1);
         scroll->setContentOffset({50, 50});
         zoomer->log.clear();
+        zoomer->content->began = zoomer->content->ended = 0;
         if (c.dragFirst) {
             down(1, {60, 80});
             move(10, {2, 1});
@@ -252,6 +262,8 @@ TEST_F(Pinching, FingersMovingTogetherPanTheZoomedContentAndTheFingerLeftNeither
         EXPECT_EQ(zoomer->log.front(), c.dragFirst ? "willBeginDragging" : "willBeginZooming");
         EXPECT_EQ(zoomer->log.back(), "didEndDragging(NO)");
         EXPECT_EQ(std::count(zoomer->log.begin(), zoomer->log.end(), "didEndDragging(NO)"), 1);
+        EXPECT_EQ(zoomer->content->began, c.dragFirst ? 1 : 2) << "a finger joining the drag never reaches the view";
+        EXPECT_EQ(zoomer->content->ended, 0);
         EXPECT_EQ(std::count(zoomer->log.begin(), zoomer->log.end(), "willBeginDragging"), 1);
     }
 }

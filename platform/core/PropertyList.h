@@ -24,6 +24,10 @@ public:
     // object from many places and each place gets a copy, so what counts there is the expanded size, and
     // reading stops as soon as it passes the bound.
     static constexpr std::size_t maxElements = std::size_t(1) << 18;
+    // The same for the texts, keys and data a binary list expands to: one long text referred to from
+    // everywhere would otherwise fill memory within the element bound. Some four times what 20,000
+    // favourites hold.
+    static constexpr std::size_t maxExpandedBytes = std::size_t(32) << 20;
 
     // Decodes an XML or binary property list with a root of any kind (callers check the kind they
     // expect). Bad input (empty, truncated, not a property list, nested deeper than maxDepth, larger

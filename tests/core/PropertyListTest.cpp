@@ -406,6 +406,10 @@ TEST(PropertyList, HostileTextsGiveAnErrorWithBoundedStackAndMemory) {
              return s;
          }(),
          "expands"},
+        {"binary list of a 60,000-byte text referred to 600 times",
+         binaryOf({bytes({0xAF, 0x11, 0x02, 0x58}) + std::string(600, '\1'),
+                   bytes({0x5F, 0x11, 0xEA, 0x60}) + std::string(60000, 'x')}),
+         "bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -100,7 +100,7 @@ std::optional<Value> BinaryPlistReader::read(std::string* error) {
         if (!locate(index, object)) return damaged(error);
         if (object.type != arrayType && object.type != setType && object.type != dictionaryType) {
             Value v;
-            if (!scalar(object, v, error)) return false;
+            if (!countedContents(object, error) || !scalar(object, v, error)) return false;
             place(std::move(v));
             return true;
         }
@@ -140,7 +140,12 @@ std::optional<Value> BinaryPlistReader::read(std::string* error) {
             if (!counted(error)) return std::nullopt;
             std::uint64_t keyIndex = child;
             child = reference(f.refs + std::size_t(f.count + f.next) * refSize_);
-            if (!locate(keyIndex, key) || !text(key, f.key)) {
+            if (!locate(keyIndex, key)) {
+                damaged(error);
+                return std::nullopt;
+            }
+            if (!countedContents(key, error)) return std::nullopt;
+            if (!text(key, f.key)) {
                 damaged(error);
                 return std::nullopt;
             }
@@ -271,6 +276,17 @@ bool BinaryPlistReader::counted(std::string* error) {
     if (++elements_ <= PropertyList::maxElements) return true;
     return fail(error, "binary property list expands to more than " + std::to_string(PropertyList::maxElements) +
                            " elements");
+}
+
+bool BinaryPlistReader::countedContents(const Object& object, std::string* error) {
+    // A UTF-16 unit takes up to three bytes in UTF-8.
+    const std::uint64_t bytes = object.type == dataType || object.type == asciiTextType ? object.count
+                                : object.type == utf16TextType                       ? object.count * 3
+                                                                                     : 0;
+    contentBytes_ += bytes;
+    if (contentBytes_ <= PropertyList::maxExpandedBytes) return true;
+    return fail(error, "binary property list expands to more than " +
+                           std::to_string(PropertyList::maxExpandedBytes) + " bytes of texts and data");
 }
 
 }  // namespace core::detail

@@ -14,7 +14,8 @@ namespace core::detail {
 // trailer) straight into Values, without recursion. Outside input: every offset, reference and length is
 // checked against the bytes; nesting deeper than PropertyList::maxDepth, a container that contains itself
 // and lists that expand (an object referred to from many places is copied into each) to more than
-// PropertyList::maxElements elements are refused before more than that bound is built.
+// PropertyList::maxElements elements or PropertyList::maxExpandedBytes of texts, keys and data are
+// refused before more than those bounds is built.
 class BinaryPlistReader {
 public:
     explicit BinaryPlistReader(std::string_view bytes) : b_(bytes) {}
@@ -43,11 +44,14 @@ private:
     std::uint64_t be(std::size_t at, unsigned width) const;
     std::uint64_t reference(std::size_t at) const { return be(at, refSize_); }
     bool counted(std::string* error);
+    // Counts what a text, key or data object will take once built.
+    bool countedContents(const Object& object, std::string* error);
 
     std::string_view b_;
     unsigned offsetSize_ = 0, refSize_ = 0;
     std::uint64_t count_ = 0, top_ = 0, table_ = 0;
     std::uint64_t elements_ = 0;
+    std::uint64_t contentBytes_ = 0;
 };
 
 }  // namespace core::detail

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 namespace core::detail {
 
@@ -110,8 +111,8 @@ std::optional<Value> BinaryPlistReader::read(std::string* error) {
                                    " levels");
         // Every element is counted against maxElements, so no more room than that is ever needed.
         const auto room = std::size_t(std::min<std::uint64_t>(object.count, PropertyList::maxElements));
-        Frame& f = object.type == dictionaryType ? stack.emplace_back(Frame{index, Value(Dictionary())})
-                                             : stack.emplace_back(Frame{index, Value(Array())});
+        Frame& f = stack.emplace_back(
+            Frame{index, object.type == dictionaryType ? Value(Dictionary()) : Value(Array())});
         if (object.type == dictionaryType) {
             f.dictionary = &f.container.editDictionary();
             f.dictionary->reserve(room);
@@ -136,24 +137,21 @@ std::optional<Value> BinaryPlistReader::read(std::string* error) {
         }
         std::uint64_t child = reference(f.refs + std::size_t(f.next) * refSize_);
         if (f.dictionary) {
-            Object key;
-            if (!counted(error)) return std::nullopt;
-            std::uint64_t keyIndex = child;
+            if (!readKey(child, f.key, error)) return std::nullopt;
             child = reference(f.refs + std::size_t(f.count + f.next) * refSize_);
-            if (!locate(keyIndex, key)) {
-                damaged(error);
-                return std::nullopt;
-            }
-            if (!countedContents(key, error)) return std::nullopt;
-            if (!text(key, f.key)) {
-                damaged(error);
-                return std::nullopt;
-            }
         }
         ++f.next;
         if (!visit(child)) return std::nullopt;  // may grow `stack`: `f` is not used past this
     }
     return root;
+}
+
+bool BinaryPlistReader::readKey(std::uint64_t index, std::string& key, std::string* error) {
+    Object object;
+    if (!counted(error)) return false;
+    if (!locate(index, object)) return damaged(error);
+    if (!countedContents(object, error)) return false;
+    return text(object, key) || damaged(error);
 }
 
 bool BinaryPlistReader::locate(std::uint64_t index, Object& found) const {
@@ -213,7 +211,8 @@ bool BinaryPlistReader::scalar(const Object& object, Value& out, std::string* er
         out = Value(object.info == 0x9);
         return true;
     case integerType: {
-        // 16-byte integers hold negative numbers; the low 8 bytes are the two's complement.
+        // Writers use 16 bytes for 64-bit values past INT64_MAX (some also for negative ones): the low 8
+        // bytes hold the value, which wraps to a negative integer as Value's own constructor does.
         const std::size_t width = std::min<std::size_t>(object.count, 8);
         out = Value(std::int64_t(be(object.at + object.count - width, unsigned(width))));
         return true;

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace core::detail {
 
@@ -37,6 +36,8 @@ private:
 
     bool readTrailer(std::string* error);
     bool locate(std::uint64_t object, Object& found) const;
+    // A dictionary key: a text object, counted like any element.
+    bool readKey(std::uint64_t object, std::string& key, std::string* error);
     // The value of an object that is no container.
     bool scalar(const Object& object, Value& out, std::string* error) const;
     bool text(const Object& object, std::string& out) const;

@@ -87,17 +87,24 @@ std::string bytes(std::initializer_list<int> list) {
     return out;
 }
 
-// `depth` arrays, each holding the next one; the last is empty.
-std::string deepBinary(std::size_t depth) {
+// `depth` arrays, each holding the next one; the last is empty. With `claimed`, each array declares that
+// many elements, the next one first, the others left to the bytes that follow (never reached).
+std::string deepBinary(std::size_t depth, std::uint32_t claimed = 0) {
     std::string out = "bplist00";
     std::vector<std::uint32_t> offsets;
     for (std::size_t i = 0; i + 1 < depth; ++i) {
         offsets.push_back(std::uint32_t(out.size()));
-        out += char(0xA1);
+        if (claimed == 0) {
+            out += char(0xA1);
+        } else {
+            out += bytes({0xAF, 0x12});
+            for (int shift = 24; shift >= 0; shift -= 8) out += char((claimed >> shift) & 0xff);
+        }
         for (int shift = 24; shift >= 0; shift -= 8) out += char(((i + 1) >> shift) & 0xff);
     }
     offsets.push_back(std::uint32_t(out.size()));
     out += char(0xA0);
+    out += std::string(std::size_t(claimed) * 4, '\0');
     std::uint64_t table = out.size();
     for (std::uint32_t o : offsets)
         for (int shift = 24; shift >= 0; shift -= 8) out += char((o >> shift) & 0xff);
@@ -393,6 +400,9 @@ TEST(PropertyList, HostileTextsGiveAnErrorWithBoundedStackAndMemory) {
         {"more elements than maxElements",
          "<plist><array>" + repeated("<true/>", PropertyList::maxElements + 1) + "</array></plist>", "elements"},
         {"binary arrays 10^5 deep", deepBinary(100000), "deeper"},
+        // Each level declaring as many elements as the bound allows, the deepest one too deep.
+        {"binary arrays one level too deep, each declaring maxElements",
+         deepBinary(PropertyList::maxDepth + 1, std::uint32_t(PropertyList::maxElements)), "deeper"},
         // One object referred to from 4 million places: a 4 MiB file that would expand to some 160 MiB of values.
         {"binary list of 4 million references to one text",
          [] {

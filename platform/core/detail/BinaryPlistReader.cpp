@@ -25,6 +25,8 @@ enum Type : unsigned {
     dictionaryType = 0xD,
 };
 
+constexpr std::uint64_t kMostReservedElements = 4096;
+
 bool fail(std::string* error, std::string reason) {
     if (error) *error = std::move(reason);
     return false;
@@ -109,8 +111,9 @@ std::optional<Value> BinaryPlistReader::read(std::string* error) {
         if (stack.size() >= PropertyList::maxDepth)
             return fail(error, "property list nested deeper than " + std::to_string(PropertyList::maxDepth) +
                                    " levels");
-        // Every element is counted against maxElements, so no more room than that is ever needed.
-        const auto room = std::size_t(std::min<std::uint64_t>(object.count, PropertyList::maxElements));
+        // Room for what a container declares, up to a little: the declared counts of every open level are
+        // not yet checked against maxElements, and a deep list of large claims would reserve each in full.
+        const auto room = std::size_t(std::min<std::uint64_t>(object.count, kMostReservedElements));
         Frame& f = stack.emplace_back(
             Frame{index, object.type == dictionaryType ? Value(Dictionary()) : Value(Array())});
         if (object.type == dictionaryType) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+struct inflate_state;
+
+namespace ui::detail {
+
+// The zlib stream of a PNG's image data, spread over its IDAT chunks, inflated a piece at a time into buffers of
+// the caller's: no output is ever held here, so what a stream inflates to costs only what the caller asks for.
+// The stream's own check (Adler-32) is verified at its end.
+class PngInflater {
+public:
+    // The data of each IDAT chunk, in order; the bytes must outlive the inflater.
+    explicit PngInflater(std::vector<std::span<const std::uint8_t>> chunks);
+    ~PngInflater();
+    PngInflater(const PngInflater&) = delete;
+    PngInflater& operator=(const PngInflater&) = delete;
+
+    // Exactly `size` more bytes of the stream into `out`; false when it is broken or ends first.
+    bool read(std::uint8_t* out, std::size_t size);
+    // True when the stream ends right here and its check is right. What the chunks hold after its end is not read.
+    bool endsHere();
+
+private:
+    bool feed();
+
+    std::vector<std::span<const std::uint8_t>> chunks_;
+    std::size_t nextChunk_ = 0;
+    std::unique_ptr<inflate_state> state_;
+    bool failed_ = false;
+};
+
+}  // namespace ui::detail

@@ -3,12 +3,12 @@
 #include "platform/ui/detail/PngImageData.h"
 #include "platform/ui/detail/PngInflater.h"
 #include "platform/ui/detail/PngRowConverter.h"
+#include "platform/ui/detail/PngRowStream.h"
 #include "platform/ui/detail/PngUnfilter.h"
 
 #include <cairo.h>
 #include <spng.h>
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -16,8 +16,8 @@ namespace ui::detail {
 
 namespace {
 
-// Rows are inflated this many bytes at a time, so that a window stays in the cache while it is unfiltered.
-constexpr std::size_t windowBytes = 256u << 10;
+// Rows are inflated this many bytes at a time, so that a window is still in the cache when it is unfiltered.
+constexpr std::size_t windowBytes = 128u << 10;
 
 std::optional<PngRowConverter> converterFor(spng_ctx* ctx, const spng_ihdr& ihdr) {
     spng_plte palette{};
@@ -47,27 +47,25 @@ bool decodePngFast(spng_ctx* ctx, std::span<const std::uint8_t> png, _cairo_surf
     const int pixelBytes = PngRowConverter::pixelBytes(ihdr.color_type);
     const std::size_t rowBytes = std::size_t(width) * std::size_t(pixelBytes);
     const std::size_t storedRowBytes = rowBytes + 1;  // the filter type first
-    const int windowRows = int(std::clamp<std::size_t>(windowBytes / storedRowBytes, 1, std::size_t(height)));
-    std::vector<std::uint8_t> window(storedRowBytes * std::size_t(windowRows) + pngRowPadding);
     std::vector<std::uint8_t> prior(rowBytes + pngRowPadding), current(rowBytes + pngRowPadding);
 
     std::uint8_t* pixels = cairo_image_surface_get_data(surface);
     const std::size_t stride = std::size_t(cairo_image_surface_get_stride(surface));
     PngInflater inflater(std::move(*chunks));
+    PngRowStream stream(inflater, storedRowBytes, height, windowBytes, pngRowPadding);
     cairo_surface_flush(surface);
-    for (int y = 0; y < height;) {
-        const int rows = std::min(windowRows, height - y);
-        if (!inflater.read(window.data(), storedRowBytes * std::size_t(rows))) return false;
+    int y = 0, rows = 0;
+    while (const std::uint8_t* window = stream.nextWindow(rows)) {
         for (int r = 0; r < rows; ++r, ++y) {
-            const std::uint8_t* stored = window.data() + storedRowBytes * std::size_t(r);
+            const std::uint8_t* stored = window + storedRowBytes * std::size_t(r);
+            auto* out = reinterpret_cast<std::uint32_t*>(pixels + stride * std::size_t(y));
             if (!unfilterPngRow(stored[0], pixelBytes, stored + 1, prior.data(), current.data(), rowBytes) ||
-                !converter->convert(current.data(), reinterpret_cast<std::uint32_t*>(pixels + stride * std::size_t(y)),
-                                    width))
+                !converter->convert(current.data(), out, width))
                 return false;
             prior.swap(current);
         }
     }
-    if (!inflater.endsHere()) return false;
+    if (y != height || !stream.endsCleanly()) return false;
     cairo_surface_mark_dirty(surface);
     return true;
 }

@@ -34,6 +34,11 @@ std::optional<PngRowConverter> converterFor(spng_ctx* ctx, const spng_ihdr& ihdr
 
 }  // namespace
 
+std::size_t pngFastPathBytes(std::size_t rowBytes) {
+    return PngInflater::bytes() + PngRowStream::bytesFor(rowBytes + 1, windowBytes, pngRowPadding) +
+           2 * (rowBytes + pngRowPadding);
+}
+
 bool decodePngFast(spng_ctx* ctx, std::span<const std::uint8_t> png, _cairo_surface* surface) {
     spng_ihdr ihdr{};
     if (spng_get_ihdr(ctx, &ihdr) != 0 || ihdr.bit_depth != 8 || ihdr.interlace_method != 0) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -7,6 +8,10 @@ struct _cairo_surface;
 struct spng_ctx;
 
 namespace ui::detail {
+
+// The most the fast path holds for a PNG with rows of `rowBytes` bytes (without their filter type), beside the
+// surface and libspng's context.
+std::size_t pngFastPathBytes(std::size_t rowBytes);
 
 // The common PNGs (8 bits a sample, not interlaced, any colour type) decoded whole into `surface`, an ARGB32
 // surface of the image's size, without libspng's row loop: the image data inflated a window of rows at a time,

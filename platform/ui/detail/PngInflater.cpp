@@ -12,6 +12,8 @@ PngInflater::PngInflater(std::vector<std::span<const std::uint8_t>> chunks)
 
 PngInflater::~PngInflater() = default;
 
+std::size_t PngInflater::bytes() { return sizeof(PngInflater) + sizeof(inflate_state); }
+
 // Input for the next call: what is left of the current chunk, else the next chunk that has data. False when the
 // chunks are used up (the inflater may still hold bits of the last one).
 bool PngInflater::feed() {

@@ -21,6 +21,9 @@ public:
     PngInflater(const PngInflater&) = delete;
     PngInflater& operator=(const PngInflater&) = delete;
 
+    // The memory an inflater holds.
+    static std::size_t bytes();
+
     // Exactly `size` more bytes of the stream into `out`; false when it is broken or ends first.
     bool read(std::uint8_t* out, std::size_t size);
     // True when the stream ends right here and its check is right. What the chunks hold after its end is not read.

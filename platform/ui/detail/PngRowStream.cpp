@@ -40,6 +40,10 @@ PngRowStream::~PngRowStream() {
     worker_.join();
 }
 
+std::size_t PngRowStream::bytesFor(std::size_t storedRowBytes, std::size_t windowBytes, std::size_t padding) {
+    return windowCount * (std::max(windowBytes, storedRowBytes) + padding);
+}
+
 int PngRowStream::rowsOf(int window) const { return std::min(windowRows_, rows_ - window * windowRows_); }
 
 void PngRowStream::inflateAll() {

@@ -19,6 +19,8 @@ class PngRowStream {
 public:
     PngRowStream(PngInflater& inflater, std::size_t storedRowBytes, int rows, std::size_t windowBytes,
                  std::size_t padding);
+    // The most a stream of these rows holds.
+    static std::size_t bytesFor(std::size_t storedRowBytes, std::size_t windowBytes, std::size_t padding);
     // Stops the inflating thread, wherever it is, and waits for it.
     ~PngRowStream();
     PngRowStream(const PngRowStream&) = delete;

@@ -223,6 +223,8 @@ TEST(PngFastPath, OddFilesComeOutAsLibspngHasThem) {
     Bytes badStreamHeader = stream;
     badStreamHeader[1] ^= 1;  // its check bits
     const Bytes indices = {0, 0, 1, 2, 3, 0, 1, 0, 0, 0};  // two rows of four, an index past a palette of three
+    const Bytes twoColours = {0, 0, 1, 1, 0, 0, 1, 0, 0, 1};
+    auto palettePng = [] { return HandMadePng().header(4, 2, 3); };
     const Bytes palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
     const Bytes greyRows = {0, 7, 8, 9, 10, 0, 11, 12, 13, 14};
 
@@ -258,10 +260,16 @@ TEST(PngFastPath, OddFilesComeOutAsLibspngHasThem) {
         {"its data split by another chunk",
          header().chunk("IDAT", head).chunk("tEXt", text).chunk("IDAT", tail).end().bytes, Path::Libspng},
         {"a palette index past the palette",
-         HandMadePng().header(4, 2, 3).chunk("PLTE", palette).chunk("IDAT", zlibOf(indices)).end().bytes,
+         palettePng().chunk("PLTE", palette).chunk("IDAT", zlibOf(indices)).end().bytes,
          Path::Libspng},
-        {"a palette image without a palette", HandMadePng().header(4, 2, 3).chunk("IDAT", zlibOf(indices)).end().bytes,
+        {"a palette image without a palette", palettePng().chunk("IDAT", zlibOf(indices)).end().bytes,
          Path::Libspng},
+        {"its transparency before its palette",
+         palettePng().chunk("tRNS", {0}).chunk("PLTE", palette).chunk("IDAT", zlibOf(twoColours)).end().bytes,
+         Path::Fast},
+        {"a second palette after the data",
+         palettePng().chunk("PLTE", palette).chunk("IDAT", zlibOf(twoColours)).chunk("PLTE", {}).end().bytes,
+         Path::Fast},
         {"a transparent grey no 8-bit sample has",
          HandMadePng().header(4, 2, 0).chunk("tRNS", {1, 7}).chunk("IDAT", zlibOf(greyRows)).end().bytes,
          Path::Libspng},

@@ -53,7 +53,7 @@ void PngRowStream::inflateAll() {
             changed_.wait(guard, [&] { return stopping_ || inflated_ - read_ < windowCount; });
             if (stopping_) return;
         }
-        // The window is the reader's no longer, and not yet again: no lock is needed to fill it.
+        // The reader is done with this window and takes it again only once it is counted in: no lock to fill it.
         const bool ok = inflater_.read(buffers_[std::size_t(window % windowCount)].data(),
                                        storedRowBytes_ * std::size_t(rowsOf(window)));
         {

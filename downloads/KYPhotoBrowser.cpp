@@ -1,10 +1,10 @@
 #include "downloads/KYPhotoBrowser.h"
 
 #include "downloads/KYPhoto.h"
-#include "downloads/SavedPhotosAlbum.h"
 #include "downloads/ZoomingScrollView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -122,9 +122,11 @@ void KYPhotoBrowser::addToRoll() {
     if (currentPageIndex_ >= photos_.size()) return;
     auto image = photos_[currentPageIndex_]->image();
     if (!image) return;
-    writeImageToSavedPhotosAlbum(std::move(image), [me = self()](const std::optional<std::string>& error) {
-        me->didFinishSaving(error);
-    });
+    // The completion target is kept until the save answers, as the album's completion target is.
+    media::PhotoLibrary::writeImageToSavedPhotosAlbum(
+        std::move(image), [keepAlive = self()](const std::optional<std::string>& error) {
+            keepAlive->didFinishSaving(error);
+        });
 }
 
 void KYPhotoBrowser::didFinishSaving(const std::optional<std::string>& error) {

@@ -1,26 +1,40 @@
 #include "platform/media/PhotoLibrary.h"
 
+#include "platform/core/Background.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/VideoProbe.h"
+#include "platform/media/detail/AlbumFile.h"
+#include "platform/ui/Image.h"
 
-#include <fcntl.h>
+#include <cairo.h>
+
 #include <unistd.h>
 
-#include <functional>
-#include <system_error>
+#include <cerrno>
 #include <thread>
 
 namespace media {
 
 namespace {
 
-// Gives up after this many names taken: an album does not hold that many copies of one video.
-constexpr int kMaxNameTries = 1000;
-
 std::filesystem::path numbered(const std::filesystem::path& album, const std::filesystem::path& name, int n) {
     if (n == 1) return album / name;
     return album / (name.stem().string() + " " + std::to_string(n) + name.extension().string());
+}
+
+cairo_status_t writeToDescriptor(void* closure, const unsigned char* data, unsigned int length) {
+    const int fd = *static_cast<int*>(closure);
+    while (length > 0) {
+        const ssize_t put = ::write(fd, data, length);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        data += put;
+        length -= static_cast<unsigned int>(put);
+    }
+    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -30,29 +44,31 @@ std::filesystem::path PhotoLibrary::savedPhotosAlbum() { return core::Sandbox::h
 std::optional<std::string> PhotoLibrary::saveVideoNow(const std::filesystem::path& video,
                                                       const std::filesystem::path& album) {
     if (auto why = VideoProbe::whyNotVideo(video)) return why;
-    std::error_code error;
-    std::filesystem::create_directories(album, error);
-    if (error) return "the album cannot be made: " + error.message();
-    // Copied under a hidden name first, so that the album never shows half a video.
-    // Named after this thread too, so that two saves of one video at once do not share it.
-    std::filesystem::path partial = album / ("." + video.filename().string() + "." +
-                                             std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) +
-                                             ".partial");
-    std::filesystem::copy_file(video, partial, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
-        return "the video cannot be copied";
-    }
-    for (int n = 1; n <= kMaxNameTries; ++n) {
-        // A link fails on a name that exists, so two saves at once never take the same name.
-        if (::link(partial.c_str(), numbered(album, video.filename(), n).c_str()) == 0) {
-            std::filesystem::remove(partial, error);
-            return std::nullopt;
-        }
-        if (errno != EEXIST) break;
-    }
-    std::filesystem::remove(partial, error);
-    return "no free name in the album";
+    return detail::addToAlbum(
+        album, [&](int n) { return numbered(album, video.filename(), n); },
+        [&](int fd) { return detail::copyFileInto(video, fd); });
+}
+
+std::optional<std::string> PhotoLibrary::writeImageNow(const ui::Image& image, const std::filesystem::path& album) {
+    if (!image.cairoSurface()) return "No image";
+    return detail::addToAlbum(
+        album, [&](int n) { return album / ("IMG_" + std::to_string(n) + ".PNG"); },
+        [&](int fd) {
+            return cairo_surface_write_to_png_stream(image.cairoSurface(), writeToDescriptor, &fd) ==
+                   CAIRO_STATUS_SUCCESS;
+        });
+}
+
+void PhotoLibrary::writeImageToSavedPhotosAlbum(std::shared_ptr<const ui::Image> image, ImageCompletion completion) {
+    std::filesystem::path album = savedPhotosAlbum();
+    core::Background::run(
+        [image = std::move(image), album]() -> std::optional<std::string> {
+            if (!image) return std::string("No image");
+            return writeImageNow(*image, album);
+        },
+        [completion = std::move(completion)](std::optional<std::string> error) {
+            if (completion) completion(error);
+        });
 }
 
 void PhotoLibrary::saveVideoAtPathToSavedPhotosAlbum(const std::string& videoPath, Completion completion) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Forward.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,7 +11,8 @@
 namespace media {
 
 // The saved-photos album: the folder Media/DCIM of the program's home. A saved video is copied there under
-// its own name (with " 2", " 3", ... before the extension when the album has one of that name already).
+// its own name (with " 2", " 3", ... before the extension when the album has one of that name already); a
+// saved image becomes IMG_1.PNG, IMG_2.PNG, ... Either appears in the album only once it is whole.
 class PhotoLibrary {
 public:
     // The video's path as given, and nothing or why it was not saved.
@@ -35,6 +38,13 @@ public:
 
     // The blocking part, on the calling thread: the probe, then the copy. Nothing or why not.
     static std::optional<std::string> saveVideoNow(const std::filesystem::path& video, const std::filesystem::path& album);
+
+    // Nothing or why the image was not saved.
+    using ImageCompletion = std::function<void(const std::optional<std::string>& error)>;
+    // Writes the image as a PNG in the background; the completion comes on the main run loop. Main thread.
+    static void writeImageToSavedPhotosAlbum(std::shared_ptr<const ui::Image> image, ImageCompletion completion);
+    // The blocking part, on the calling thread.
+    static std::optional<std::string> writeImageNow(const ui::Image& image, const std::filesystem::path& album);
 };
 
 }  // namespace media

@@ -20,4 +20,9 @@ void Responder::touchesCancelled(const TouchSet& touches) {
     if (auto next = nextResponder()) next->touchesCancelled(touches);
 }
 
+bool Responder::cancelOperation() {
+    auto next = nextResponder();
+    return next && next->cancelOperation();
+}
+
 }  // namespace ui

@@ -27,6 +27,9 @@ public:
     // composed, in UTF-8, and the backspace key. A responder that edits text overrides these.
     virtual void insertText(std::string_view text) { (void)text; }
     virtual void deleteBackward() {}
+    // The Escape key while this responder has the keyboard: a responder with a cancel of its own takes it and
+    // answers true; by default the question goes up the responder chain, and false means none took it.
+    virtual bool cancelOperation();
     // The window has given its first responder's place to another responder, or to none.
     virtual void didResignFirstResponder() {}
 };

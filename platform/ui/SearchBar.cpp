@@ -131,6 +131,12 @@ void SearchBar::fieldEvent(ControlEvent event) {
     }
 }
 
+bool SearchBar::cancelOperation() {
+    if (!showsCancelButton_) return View::cancelOperation();
+    cancelTapped();
+    return true;
+}
+
 void SearchBar::cancelTapped() {
     auto self = shared_from_this();
     if (auto d = delegate()) d->searchBarCancelButtonClicked(*this);

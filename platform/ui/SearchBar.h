@@ -73,6 +73,8 @@ public:
     bool isFirstResponder() const;
     // Lets the keyboard go; the force is for views that could refuse, which this one never does.
     bool endEditing(bool force);
+    // Escape in the field is a tap on Cancel while the button shows.
+    bool cancelOperation() override;
 
 protected:
     void layoutSubviews() override;

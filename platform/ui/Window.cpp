@@ -61,7 +61,9 @@ void Window::handleKey(Key key) {
         case Key::Return: responder->insertText("\n"); break;
         case Key::Tab: responder->insertText("\t"); break;
         case Key::Backspace: responder->deleteBackward(); break;
-        case Key::Escape: setFirstResponder({}); break;
+        case Key::Escape:
+            if (!responder->cancelOperation()) setFirstResponder({});
+            break;
     }
 }
 

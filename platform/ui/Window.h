@@ -37,8 +37,9 @@ public:
     bool statusBarTapped();
 
     // Keyboard input from a display or a script, for the first responder: text as it is composed, in
-    // UTF-8; Return and Tab type a line break and a tab, Backspace deletes backward, and Escape lets the
-    // keyboard go (the window has no first responder after it).
+    // UTF-8; Return and Tab type a line break and a tab, Backspace deletes backward, and Escape is the
+    // first responder's cancel (Responder::cancelOperation), or else lets the keyboard go (the window has no
+    // first responder after it).
     void handleText(std::string_view text);
     void handleKey(Key key);
 

@@ -245,20 +245,27 @@ TEST_F(ExploreScreenTest, ASearchPushesItsFeedWithTheBarShownAndLeavesTheSearchB
 
 TEST_F(ExploreScreenTest, CancelAfterTypingEmptiesTheBarAndBringsBackTheNavigationBar) {
     showExplore();
-    tap(centreOf(*searchBar().searchField()));
-    window->handleText("cooking");
-    settle();
-    ASSERT_TRUE(exploreNav->isNavigationBarHidden());
-    tap(centreOf(*searchBar().cancelButton()));
-    EXPECT_TRUE(ui::View::animationsRunning()) << "the button goes animated";
-    settle();
-    EXPECT_EQ(searchBar().text(), "");
-    EXPECT_FALSE(searchBar().isFirstResponder());
-    EXPECT_FALSE(window->firstResponder());
-    EXPECT_FALSE(searchBar().showsCancelButton());
-    EXPECT_TRUE(searchBar().cancelButton()->isHidden());
-    EXPECT_FALSE(exploreNav->isNavigationBarHidden());
-    EXPECT_EQ(exploreNav->viewControllers().size(), 1u) << "nothing searched";
+    // The Cancel button, then the Escape key, which is the same cancel.
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        tap(centreOf(*searchBar().searchField()));
+        window->handleText("cooking");
+        settle();
+        ASSERT_TRUE(exploreNav->isNavigationBarHidden());
+        if (escape)
+            window->handleKey(ui::Key::Escape);
+        else
+            tap(centreOf(*searchBar().cancelButton()));
+        EXPECT_TRUE(ui::View::animationsRunning()) << "the button goes animated";
+        settle();
+        EXPECT_EQ(searchBar().text(), "");
+        EXPECT_FALSE(searchBar().isFirstResponder());
+        EXPECT_FALSE(window->firstResponder());
+        EXPECT_FALSE(searchBar().showsCancelButton());
+        EXPECT_TRUE(searchBar().cancelButton()->isHidden());
+        EXPECT_FALSE(exploreNav->isNavigationBarHidden());
+        EXPECT_EQ(exploreNav->viewControllers().size(), 1u) << "nothing searched";
+    }
 }
 
 TEST_F(ExploreScreenTest, ScrollingMovesTheBarsButComingIntoViewLeavesThem) {

@@ -1,5 +1,7 @@
 #include "platform/media/PhotoLibrary.h"
 #include "platform/media/VideoProbe.h"
+#include "platform/media/detail/AlbumFile.h"
+#include "platform/ui/Image.h"
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
@@ -13,7 +15,12 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 using media::PhotoLibrary;
 using media::VideoProbe;
@@ -109,4 +116,77 @@ TEST_F(Media, TheCompletionReachesItsTargetOnlyWhileItLives) {
     dropped.reset();
     PhotoLibrary::saveVideoAtPathToSavedPhotosAlbum((folder / "clip.mp4").string(), [&](auto&, auto&) { gone = true; });
     EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return gone; }, 20));
+}
+
+namespace {
+
+std::map<std::string, std::string> albumFiles(const fs::path& album) {
+    std::map<std::string, std::string> files;
+    for (auto& entry : fs::directory_iterator(album)) files[entry.path().filename().string()] = readFile(entry.path());
+    return files;
+}
+
+bool writeText(int fd, const std::string& text) { return ::write(fd, text.data(), text.size()) == ssize_t(text.size()); }
+
+}  // namespace
+
+TEST(AlbumFile, AFileAppearsOnlyWholeUnderAFreeNameAndAFailedOneLeavesNothing) {
+    for (auto add : {&media::detail::addToAlbum, &media::detail::addToAlbumThroughHiddenName}) {
+        TemporaryFolder folder{"album"};
+        const fs::path album = folder / "DCIM";
+        auto name = [&](int n) { return album / ("IMG_" + std::to_string(n) + ".PNG"); };
+        fs::create_directories(album);
+        std::ofstream(name(2)) << "taken before";
+
+        EXPECT_EQ(add(album, name, [&](int fd) { return writeText(fd, "first"); }), std::nullopt);
+        // While a file is being written, the album shows no name of it but a hidden one.
+        EXPECT_EQ(add(album, name,
+                      [&](int fd) {
+                          const bool written = writeText(fd, "half");
+                          std::set<std::string> shown;
+                          for (auto& [file, text] : albumFiles(album))
+                              if (file[0] != '.') shown.insert(file);
+                          EXPECT_EQ(shown, (std::set<std::string>{"IMG_1.PNG", "IMG_2.PNG"}));
+                          return written && false;
+                      }),
+                  "The file cannot be written");
+        EXPECT_EQ(add(album, name, [&](int fd) { return writeText(fd, "third"); }), std::nullopt);
+        EXPECT_EQ(albumFiles(album), (std::map<std::string, std::string>{
+                                         {"IMG_1.PNG", "first"}, {"IMG_2.PNG", "taken before"}, {"IMG_3.PNG", "third"}}));
+    }
+}
+
+TEST(AlbumFile, SavesAtOnceNeverShareOrReplaceAName) {
+    TemporaryFolder folder{"album"};
+    const fs::path album = folder / "DCIM";
+    auto name = [&](int n) { return album / ("clip " + std::to_string(n) + ".mp4"); };
+    std::vector<std::thread> savers;
+    for (int i = 0; i < 8; ++i)
+        savers.emplace_back([&, i] {
+            EXPECT_EQ(media::detail::addToAlbum(album, name, [&](int fd) { return writeText(fd, std::to_string(i)); }),
+                      std::nullopt);
+        });
+    for (auto& saver : savers) saver.join();
+    std::set<std::string> contents;
+    for (auto& [file, text] : albumFiles(album)) contents.insert(text);
+    EXPECT_EQ(contents, (std::set<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}));
+}
+
+TEST_F(Media, AnImageIsSavedAsANumberedPngThatDecodesToIt) {
+    const std::vector<std::uint32_t> pixels = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0x80000000u, 0xffffffffu, 0u};
+    auto image = ui::Image::fromPixels(pixels.data(), 3, 2, 3 * 4);
+    auto save = [&] {
+        std::optional<std::optional<std::string>> answer;
+        PhotoLibrary::writeImageToSavedPhotosAlbum(image, [&](const auto& error) { answer = error; });
+        EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return answer.has_value(); }, 20));
+        return answer.value_or("no answer");
+    };
+    EXPECT_EQ(save(), std::nullopt);
+    EXPECT_EQ(save(), std::nullopt);
+    const fs::path album = PhotoLibrary::savedPhotosAlbum();
+    EXPECT_EQ(fs::exists(album / "IMG_1.PNG") + fs::exists(album / "IMG_2.PNG"), 2);
+    auto saved = ui::Image::fromFile(album / "IMG_2.PNG");
+    ASSERT_TRUE(saved);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(saved->pixel(x, y), pixels[std::size_t(y * 3 + x)]) << x << "," << y;
 }

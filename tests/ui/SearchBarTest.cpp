@@ -105,6 +105,16 @@ TEST_F(SearchBarTest, ATapOnTheFieldStartsEditingAndTypingGoesIntoIt) {
     EXPECT_FALSE(bar->isFirstResponder());
     EXPECT_EQ(log, (std::vector<std::string>{"end", "begin", "end"}));
 
+    // While Cancel shows, Escape is a tap on it, and the delegate decides about the keyboard.
+    log.clear();
+    bar->setShowsCancelButton(true, false);
+    driver.tap(bar.get(), fieldCentre());
+    window->handleKey(Key::Escape);
+    EXPECT_TRUE(bar->isFirstResponder());
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "cancel"}));
+    EXPECT_TRUE(bar->endEditing(true));
+    bar->setShowsCancelButton(false, false);
+
     window->handleKey(Key::Backspace);  // on an empty, idle bar
     EXPECT_EQ(bar->text(), "");
 }

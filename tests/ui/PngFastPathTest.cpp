@@ -326,23 +326,31 @@ TEST(PngFastPath, ALargeImageBreakingAnywhereEndsCleanly) {
 }
 
 // Hostile files cost what they declare: the image data is inflated into a few windows of rows, never further than
-// the rows need, and a tiny file declaring the largest image takes no more than its empty pixels.
-TEST(PngFastPath, AStreamInflatingFarPastItsRowsCostsOnlyTheRows) {
+// the rows need, its chunks are read one at a time, and a tiny file declaring the largest image takes no more than
+// its empty pixels.
+TEST(PngFastPath, HostileFilesCostOnlyWhatTheyDeclare) {
     constexpr std::size_t MB = 1 << 20;
+    const Bytes stream = zlibOf(Bytes(4 * (4 * 4 + 1), 0));
+    HandMadePng manyChunks;
+    manyChunks.header(4, 4, 6).chunk("IDAT", slice(stream, 0, 2));
+    for (int i = 0; i < 500000; ++i) manyChunks.chunk("IDAT", {});
+    manyChunks.chunk("IDAT", slice(stream, 2, stream.size())).end();
     struct Case {
         const char* what;
         Bytes png;
+        bool fast;
         std::size_t peakLimit;
     };
     const Case cases[] = {
         {"a 4 x 4 image whose data inflates to 200 MB",
-         HandMadePng().header(4, 4, 6).chunk("IDAT", deflatedRun(0, 200)).end().bytes, 8 * MB},
+         HandMadePng().header(4, 4, 6).chunk("IDAT", deflatedRun(0, 200)).end().bytes, false, 8 * MB},
         {"a tiny file declaring 8192 x 8192",
-         HandMadePng().header(8192, 8192, 6).chunk("IDAT", zlibOf({0, 1, 2})).end().bytes, 16 * MB},
+         HandMadePng().header(8192, 8192, 6).chunk("IDAT", zlibOf({0, 1, 2})).end().bytes, false, 16 * MB},
+        {"a 4 x 4 image over half a million empty chunks", manyChunks.bytes, true, 4 * MB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(fastPathPixels(c.png));
+        EXPECT_EQ(fastPathPixels(c.png).has_value(), c.fast);
         PeakMemory peak;
         auto image = ui::Image::fromData(c.png);
         const std::size_t growth = peak.growth();

@@ -46,8 +46,6 @@ bool decodePngFast(spng_ctx* ctx, std::span<const std::uint8_t> png, _cairo_surf
     if (ihdr.width != std::uint32_t(width) || ihdr.height != std::uint32_t(height)) return false;
     const std::optional<PngRowConverter> converter = converterFor(ctx, ihdr);
     if (!converter) return false;
-    auto chunks = pngImageData(png);
-    if (!chunks) return false;
 
     const int pixelBytes = PngRowConverter::pixelBytes(ihdr.color_type);
     const std::size_t rowBytes = std::size_t(width) * std::size_t(pixelBytes);
@@ -56,7 +54,7 @@ bool decodePngFast(spng_ctx* ctx, std::span<const std::uint8_t> png, _cairo_surf
 
     std::uint8_t* pixels = cairo_image_surface_get_data(surface);
     const std::size_t stride = std::size_t(cairo_image_surface_get_stride(surface));
-    PngInflater inflater(std::move(*chunks));
+    PngInflater inflater{PngImageData(png)};
     PngRowStream stream(inflater, storedRowBytes, height, windowBytes, pngRowPadding);
     cairo_surface_flush(surface);
     int y = 0, rows = 0;

@@ -17,24 +17,28 @@ std::uint32_t bigEndian32(const std::uint8_t* p) {
 
 }  // namespace
 
-std::optional<std::vector<std::span<const std::uint8_t>>> pngImageData(std::span<const std::uint8_t> png) {
-    std::vector<std::span<const std::uint8_t>> chunks;
-    std::size_t at = signatureBytes;
-    while (png.size() >= chunkFrameBytes && at <= png.size() - chunkFrameBytes) {
-        const std::size_t length = bigEndian32(&png[at]);
-        if (length > 0x7fffffffu || length > png.size() - chunkFrameBytes - at) break;
-        const std::uint8_t* type = &png[at + 4];
-        const bool imageData = std::memcmp(type, "IDAT", 4) == 0;
-        if (!imageData && !chunks.empty()) break;  // the run has ended
-        if (imageData) {
-            // The CRC covers the type and the data.
-            if (crc32_gzip_refl(0, type, 4 + length) != bigEndian32(type + 4 + length)) return std::nullopt;
-            chunks.emplace_back(type + 4, length);
+PngImageData::PngImageData(std::span<const std::uint8_t> png) : png_(png), at_(signatureBytes) {}
+
+std::optional<std::span<const std::uint8_t>> PngImageData::next() {
+    while (!ended_ && png_.size() >= chunkFrameBytes && at_ <= png_.size() - chunkFrameBytes) {
+        const std::size_t length = bigEndian32(&png_[at_]);
+        if (length > 0x7fffffffu || length > png_.size() - chunkFrameBytes - at_) break;
+        const std::uint8_t* type = &png_[at_ + 4];
+        at_ += chunkFrameBytes + length;
+        if (std::memcmp(type, "IDAT", 4) != 0) {
+            ended_ = inRun_;  // the run is over, or has not begun
+            continue;
         }
-        at += chunkFrameBytes + length;
+        inRun_ = true;
+        // The CRC covers the type and the data.
+        if (crc32_gzip_refl(0, type, 4 + length) != bigEndian32(type + 4 + length)) {
+            failed_ = true;
+            break;
+        }
+        return std::span<const std::uint8_t>(type + 4, length);
     }
-    if (chunks.empty()) return std::nullopt;
-    return chunks;
+    ended_ = true;
+    return std::nullopt;
 }
 
 }  // namespace ui::detail

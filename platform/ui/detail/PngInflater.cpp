@@ -4,8 +4,7 @@
 
 namespace ui::detail {
 
-PngInflater::PngInflater(std::vector<std::span<const std::uint8_t>> chunks)
-    : chunks_(std::move(chunks)), state_(std::make_unique<inflate_state>()) {
+PngInflater::PngInflater(PngImageData chunks) : chunks_(chunks), state_(std::make_unique<inflate_state>()) {
     isal_inflate_init(state_.get());
     state_->crc_flag = ISAL_ZLIB;  // the zlib header and trailer, with the Adler-32 checked
 }
@@ -15,13 +14,16 @@ PngInflater::~PngInflater() = default;
 std::size_t PngInflater::bytes() { return sizeof(PngInflater) + sizeof(inflate_state); }
 
 // Input for the next call: what is left of the current chunk, else the next chunk that has data. False when the
-// chunks are used up (the inflater may still hold bits of the last one).
+// chunks are used up (the inflater may still hold bits of the last one), or one is damaged (then failed_).
 bool PngInflater::feed() {
     while (state_->avail_in == 0) {
-        if (nextChunk_ == chunks_.size()) return false;
-        const std::span<const std::uint8_t> chunk = chunks_[nextChunk_++];
-        state_->next_in = const_cast<std::uint8_t*>(chunk.data());
-        state_->avail_in = static_cast<std::uint32_t>(chunk.size());
+        const std::optional<std::span<const std::uint8_t>> chunk = chunks_.next();
+        if (!chunk) {
+            failed_ = failed_ || chunks_.failed();
+            return false;
+        }
+        state_->next_in = const_cast<std::uint8_t*>(chunk->data());
+        state_->avail_in = static_cast<std::uint32_t>(chunk->size());
     }
     return true;
 }
@@ -36,7 +38,8 @@ bool PngInflater::read(std::uint8_t* out, std::size_t size) {
         }
         const bool more = feed();
         const std::uint32_t before = state_->avail_out;
-        if (isal_inflate(state_.get()) != ISAL_DECOMP_OK || (!more && state_->avail_out == before)) failed_ = true;
+        if (failed_ || isal_inflate(state_.get()) != ISAL_DECOMP_OK || (!more && state_->avail_out == before))
+            failed_ = true;
     }
     return !failed_;
 }
@@ -48,11 +51,14 @@ bool PngInflater::endsHere() {
         state_->next_out = spare;
         state_->avail_out = sizeof spare;
         const bool more = feed();
-        if (isal_inflate(state_.get()) != ISAL_DECOMP_OK || state_->avail_out != sizeof spare ||
+        if (failed_ || isal_inflate(state_.get()) != ISAL_DECOMP_OK || state_->avail_out != sizeof spare ||
             (!more && state_->block_state != ISAL_BLOCK_FINISH))
             failed_ = true;
     }
-    return !failed_;
+    // The rest of the run is not inflated, but its chunks must be whole.
+    while (!failed_ && chunks_.next()) {
+    }
+    return !failed_ && !chunks_.failed();
 }
 
 }  // namespace ui::detail

@@ -21,6 +21,7 @@ const char* CommandLine::usage() {
            "  --at SECONDS             when to take the screenshot (default 3)\n"
            "  --script FILE            act out the steps of FILE, one a line:\n"
            "                             at SECONDS tap X Y | drag X1 Y1 X2 Y2 SECONDS |\n"
+           "                             pinch X Y FROM TO SECONDS |\n"
            "                             type TEXT | key Return|Backspace|Escape|Tab |\n"
            "                             screenshot FILE.png | dump FILE | quit\n"
            "                           (seconds from the start, coordinates in window points)\n"

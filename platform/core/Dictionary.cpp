@@ -58,6 +58,11 @@ void Dictionary::clear() {
     index_.clear();
 }
 
+void Dictionary::reserve(std::size_t count) {
+    entries_.reserve(count);
+    if (count >= indexFrom) index_.reserve(count);
+}
+
 std::vector<std::string> Dictionary::keys() const {
     std::vector<std::string> result;
     result.reserve(entries_.size());

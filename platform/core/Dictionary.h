@@ -38,6 +38,8 @@ public:
     // Removes the entry; returns whether there was one. Later entries keep their order.
     bool erase(std::string_view key);
     void clear();
+    // Makes room for `count` entries in all, so that filling a dictionary of known size allocates once.
+    void reserve(std::size_t count);
 
     // Entries in insertion order.
     const std::vector<Entry>& entries() const { return entries_; }

@@ -1,6 +1,6 @@
 #include "platform/core/PropertyList.h"
 
-#include "platform/core/detail/BinaryPlistCheck.h"
+#include "platform/core/detail/BinaryPlistReader.h"
 #include "platform/core/detail/LargeStackThread.h"
 
 #include <plist/plist.h>
@@ -98,9 +98,9 @@ std::size_t depthOf(plist_t root) {
     return deepest;
 }
 
-// libplist's tree of the bytes, or none and the reason. A tree nested deeper than maxDepth is refused
+// libplist's tree of an XML text, or none and the reason. A tree nested deeper than maxDepth is refused
 // (and freed) on the stack it was built on, so nothing here ever recurses on it.
-PlistPtr parse(std::string_view bytes, bool binary, std::size_t levels, std::string* error) {
+PlistPtr parseXml(std::string_view bytes, std::size_t levels, std::string* error) {
     plist_t root = nullptr;
     bool deep = false;
     auto read = [&] {
@@ -117,7 +117,7 @@ PlistPtr parse(std::string_view bytes, bool binary, std::size_t levels, std::str
         fail(error, "no memory to read a property list this large");
         return nullptr;
     }
-    if (!root) fail(error, deep ? tooDeep() : binary ? "damaged binary property list" : "not a property list");
+    if (!root) fail(error, deep ? tooDeep() : "not a property list");
     return PlistPtr(root);
 }
 
@@ -173,39 +173,47 @@ bool scalarValue(plist_t node, Value& out, std::string* error) {
 
 
 // libplist's tree as Values, built without recursion (a frame for each open container), so that no
-// caller's stack bounds the depth it takes.
+// caller's stack bounds the depth it takes. Containers are sized from their node counts up front, and
+// elements are moved into them, never copied.
 bool toValue(plist_t root, Value& out, std::string* error) {
     struct Frame {
         plist_t node;
         Value container;
-        std::uint32_t next = 0;        // an array's next element
-        plist_dict_iter it = nullptr;  // a dictionary's iterator
-        std::string key{};             // the key of the dictionary entry being made
+        Array* array = nullptr;            // the container's elements, when it is an array
+        Dictionary* dictionary = nullptr;  // or its entries
+        std::uint32_t next = 0;            // an array's next element
+        std::uint32_t size = 0;            // an array's element count
+        plist_dict_iter it = nullptr;      // a dictionary's iterator
+        std::string key{};                 // the key of the dictionary entry being made
     };
     std::vector<Frame> open;
-    auto place = [&](Value v) {
+    auto place = [&](Value&& v) {
         if (open.empty()) {
             out = std::move(v);
             return;
         }
         Frame& f = open.back();
-        if (f.container.isArray())
-            f.container.editArray().push_back(std::move(v));
+        if (f.array)
+            f.array->push_back(std::move(v));
         else
-            f.container.editDictionary().set(std::move(f.key), std::move(v));
+            f.dictionary->set(std::move(f.key), std::move(v));
     };
     auto begin = [&](plist_t node) {
         switch (plist_get_node_type(node)) {
         case PLIST_ARRAY: {
-            Array array;
-            array.reserve(plist_array_get_size(node));
-            open.push_back({node, Value(std::move(array))});
+            Frame& f = open.emplace_back(Frame{node, Value(Array())});
+            f.array = &f.container.editArray();
+            f.size = plist_array_get_size(node);
+            f.array->reserve(f.size);
             return true;
         }
-        case PLIST_DICT:
-            open.push_back({node, Value(Dictionary())});
-            plist_dict_new_iter(node, &open.back().it);
+        case PLIST_DICT: {
+            Frame& f = open.emplace_back(Frame{node, Value(Dictionary())});
+            f.dictionary = &f.container.editDictionary();
+            f.dictionary->reserve(plist_dict_get_size(node));
+            plist_dict_new_iter(node, &f.it);
             return true;
+        }
         default: {
             Value v;
             if (!scalarValue(node, v, error)) return false;
@@ -218,13 +226,13 @@ bool toValue(plist_t root, Value& out, std::string* error) {
     while (ok && !open.empty()) {
         Frame& f = open.back();
         plist_t child = nullptr;
-        if (f.container.isArray()) {
-            if (f.next < plist_array_get_size(f.node)) child = plist_array_get_item(f.node, f.next++);
+        if (f.array) {
+            if (f.next < f.size) child = plist_array_get_item(f.node, f.next++);
         } else {
             char* key = nullptr;
             plist_dict_next_item(f.node, f.it, &key, &child);
             if (key) {
-                f.key = key;
+                f.key.assign(key);
                 std::free(key);
             } else {
                 child = nullptr;
@@ -360,21 +368,20 @@ std::optional<Value> PropertyList::decode(std::string_view bytes, std::string* e
     if (bytes.empty()) return noValue(error, "empty property list");
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return noValue(error, "property list too large");
-    bool binary = plist_is_binary(bytes.data(), std::uint32_t(bytes.size()));
-    std::size_t levels = 0;  // that the text can hold at most
-    if (binary) {
-        if (!detail::BinaryPlistCheck(bytes).run(error)) return std::nullopt;  // no deeper than maxDepth
-    } else {
-        XmlMarkup markup = countMarkup(bytes);
-        if (markup.elements > maxElements)
-            return noValue(error, "property list of more than " + std::to_string(maxElements) + " elements");
-        levels = markup.containers;
+    // Binary lists are read here: building Values from libplist's tree of one costs twice its parse.
+    if (plist_is_binary(bytes.data(), std::uint32_t(bytes.size()))) {
+        std::optional<Value> value = detail::BinaryPlistReader(bytes).read(error);
+        if (value && format) *format = Format::Binary;
+        return value;
     }
-    PlistPtr root = parse(bytes, binary, levels, error);
+    XmlMarkup markup = countMarkup(bytes);
+    if (markup.elements > maxElements)
+        return noValue(error, "property list of more than " + std::to_string(maxElements) + " elements");
+    PlistPtr root = parseXml(bytes, markup.containers, error);
     if (!root) return std::nullopt;
     Value value;
     if (!toValue(root.get(), value, error)) return std::nullopt;
-    if (format) *format = binary ? Format::Binary : Format::Xml;
+    if (format) *format = Format::Xml;
     return value;
 }
 

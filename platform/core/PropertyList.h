@@ -15,13 +15,19 @@ public:
     enum class Format { Xml, Binary };
 
     // Arrays and dictionaries nested deeper than this are refused, so hostile files cannot exhaust the
-    // stack; the depth is measured on the tree libplist builds, so no arrangement of the text hides it.
+    // stack; the depth is measured on the tree libplist builds of an XML text and on the objects of a
+    // binary list as they are read, so no arrangement of the bytes hides it.
     static constexpr std::size_t maxDepth = 512;
     // Lists of more elements than this are refused before libplist builds them, which keeps a decode
     // within some 50 MiB (libplist takes up to 180 bytes an element); a user's defaults with 20,000
     // favourites stay below it. In XML every element has a tag of its own; a binary list may refer to one
-    // object from many places and libplist copies it into each, so what counts there is the expanded size.
+    // object from many places and each place gets a copy, so what counts there is the expanded size, and
+    // reading stops as soon as it passes the bound.
     static constexpr std::size_t maxElements = std::size_t(1) << 18;
+    // The same for the texts, keys and data a binary list expands to: one long text referred to from
+    // everywhere would otherwise fill memory within the element bound. Some four times what 20,000
+    // favourites hold.
+    static constexpr std::size_t maxExpandedBytes = std::size_t(32) << 20;
 
     // Decodes an XML or binary property list with a root of any kind (callers check the kind they
     // expect). Bad input (empty, truncated, not a property list, nested deeper than maxDepth, larger

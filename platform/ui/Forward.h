@@ -32,6 +32,7 @@ class GestureRecognizerDelegate;
 class TapGestureRecognizer;
 class SwipeGestureRecognizer;
 class PanGestureRecognizer;
+class PinchGestureRecognizer;
 class Control;
 class SegmentedControl;
 class ImageView;

@@ -23,22 +23,45 @@ Point PanGestureRecognizer::velocityInView(const View*) const {
     return {float((last.location.x - first.location.x) / dt), float((last.location.y - first.location.y) / dt)};
 }
 
-void PanGestureRecognizer::addSample(const Touch& touch) {
-    current_ = touch.locationInWindow();
-    samples_.push_back({touch.timestamp(), current_});
+Point PanGestureRecognizer::centre(const Touch* leaving) const {
+    Point sum;
+    int count = 0;
+    for (auto& touch : touches()) {
+        if (touch.get() == leaving) continue;
+        Point p = touch->locationInWindow();
+        sum = {sum.x + p.x, sum.y + p.y};
+        ++count;
+    }
+    return count ? Point{sum.x / float(count), sum.y / float(count)} : current_;
+}
+
+void PanGestureRecognizer::addSample(core::TimeInterval time) {
+    samples_.push_back({time, current_});
     // A finger that rested before lifting keeps only its last sample, so it throws nothing.
-    while (samples_.front().time < touch.timestamp() - kVelocityWindow) samples_.pop_front();
+    while (samples_.front().time < time - kVelocityWindow) samples_.pop_front();
+}
+
+void PanGestureRecognizer::rebase(core::TimeInterval time, const Touch* leaving) {
+    Point from = centre(leaving);
+    start_ = {start_.x + from.x - current_.x, start_.y + from.y - current_.y};
+    current_ = from;
+    samples_.clear();
+    addSample(time);
 }
 
 void PanGestureRecognizer::touchesBegan(const TouchSet& touches) {
-    if (this->touches().size() > 1) return;  // later fingers do not restart the pan
+    if (this->touches().size() > 1) {  // a later finger does not restart the pan
+        rebase(touches.front()->timestamp());
+        return;
+    }
     samples_.clear();
-    addSample(*touches.front());
-    start_ = current_;
+    current_ = start_ = centre();
+    addSample(touches.front()->timestamp());
 }
 
 void PanGestureRecognizer::touchesMoved(const TouchSet& touches) {
-    addSample(*touches.front());
+    current_ = centre();
+    addSample(touches.front()->timestamp());
     if (state() == State::Possible) {
         if (std::hypot(current_.x - start_.x, current_.y - start_.y) <= kHysteresis) return;
         setState(mayBegin() ? State::Began : State::Failed);
@@ -48,13 +71,20 @@ void PanGestureRecognizer::touchesMoved(const TouchSet& touches) {
 }
 
 void PanGestureRecognizer::touchesEnded(const TouchSet& touches) {
-    addSample(*touches.front());
-    if (this->touches().size() > 1) return;
+    if (this->touches().size() > 1) {
+        rebase(touches.front()->timestamp(), touches.front().get());
+        return;
+    }
+    current_ = centre();
+    addSample(touches.front()->timestamp());
     setState(state() == State::Possible ? State::Failed : State::Ended);
 }
 
 void PanGestureRecognizer::touchesCancelled(const TouchSet& touches) {
-    if (this->touches().size() > 1) return;
+    if (this->touches().size() > 1) {
+        rebase(touches.front()->timestamp(), touches.front().get());
+        return;
+    }
     GestureRecognizer::touchesCancelled(touches);
 }
 

@@ -7,8 +7,10 @@
 
 namespace ui {
 
-// A continuous gesture: begins once the finger has moved more than kHysteresis from where it went
-// down, then changes with every move and ends when the finger lifts.
+// A continuous gesture: begins once the fingers' centre has moved more than kHysteresis from where it
+// was when they went down, then changes with every move and ends when the last finger lifts. A finger
+// that lands or lifts midway moves the centre but not the translation, and the velocity is measured
+// afresh from then on, so neither jumps nor throws.
 class PanGestureRecognizer : public GestureRecognizer {
 public:
     static constexpr float kHysteresis = 10;
@@ -37,7 +39,11 @@ private:
         core::TimeInterval time;
         Point location;
     };
-    void addSample(const Touch& touch);
+    // The centre of the fingers, leaving out one that is lifting.
+    Point centre(const Touch* leaving = nullptr) const;
+    void addSample(core::TimeInterval time);
+    // The fingers changed: the same translation from the new centre, and no velocity from before.
+    void rebase(core::TimeInterval time, const Touch* leaving = nullptr);
 
     Point start_, current_;
     std::deque<Sample> samples_;

@@ -81,6 +81,19 @@ std::optional<Script::Action> actionOf(std::string_view line, const std::vector<
         }
         why = "drag wants X1 Y1 X2 Y2 SECONDS, in window points and at most " +
               std::to_string(int(Script::kMaxDragSeconds)) + " seconds";
+    } else if (name == "pinch") {
+        if (count == 5) {
+            auto x = coordinateIn(argument(0)), y = coordinateIn(argument(1));
+            auto from = coordinateIn(argument(2)), to = coordinateIn(argument(3));
+            auto seconds = numberIn(argument(4));
+            if (x && y && from && to && *from >= 0 && *to >= 0 && seconds && *seconds >= 0 &&
+                *seconds <= Script::kMaxDragSeconds) {
+                return Script::Pinch{{*x, *y}, *from, *to, *seconds};
+            }
+        }
+        why = "pinch wants X Y FROM TO SECONDS: the fingers' centre in window points, their distance from and to "
+              "in points, and at most " +
+              std::to_string(int(Script::kMaxDragSeconds)) + " seconds";
     } else if (name == "type") {
         // The rest of the line, spaces and all.
         std::string_view text = trimmed(line.substr(std::size_t(name.data() + name.size() - line.data())));
@@ -104,7 +117,7 @@ std::optional<Script::Action> actionOf(std::string_view line, const std::vector<
         why = "quit wants nothing after it";
     } else {
         why = "unknown action '" + std::string(name) +
-              "' (tap, drag, type, key, screenshot, dump or quit)";
+              "' (tap, drag, pinch, type, key, screenshot, dump or quit)";
     }
     return std::nullopt;
 }

@@ -17,6 +17,8 @@ namespace ui {
 // `at SECONDS ACTION ARGS...`, the seconds counted from the start and never going backwards:
 //   tap X Y                     a finger taps the window point (X, Y)
 //   drag X1 Y1 X2 Y2 SECONDS    a finger moves from one point to the other over SECONDS, stops, lifts
+//   pinch X Y FROM TO SECONDS   two fingers centred on (X, Y) go from FROM to TO points apart over
+//                               SECONDS, stop, lift
 //   type TEXT                   the rest of the line, typed into the first responder
 //   key NAME                    Return, Backspace, Escape or Tab
 //   screenshot FILE.png         what the window shows, as a PNG
@@ -38,6 +40,11 @@ public:
         Point from, to;
         core::TimeInterval seconds;
     };
+    struct Pinch {
+        Point centre;
+        float from, to;
+        core::TimeInterval seconds;
+    };
     struct Type {
         std::string text;
     };
@@ -51,7 +58,7 @@ public:
         std::filesystem::path file;
     };
     struct Quit {};
-    using Action = std::variant<Tap, Drag, Type, Press, Screenshot, Dump, Quit>;
+    using Action = std::variant<Tap, Drag, Pinch, Type, Press, Screenshot, Dump, Quit>;
 
     struct Step {
         core::TimeInterval at;

@@ -72,6 +72,11 @@ void ScriptPlayer::run(const Script::Step& step) {
                        auto path = TouchGesture::line(drag.from, drag.to, drag.seconds);
                        play(nextFinger_++, TouchGesture::drag(path), now);
                    },
+                   [&](const Script::Pinch& pinch) {
+                       for (const TouchGesture& finger : TouchGesture::pinch(pinch.centre, pinch.from, pinch.to, pinch.seconds)) {
+                           play(nextFinger_++, finger, now);
+                       }
+                   },
                    [&](const Script::Type& type) { window_->handleText(type.text); },
                    [&](const Script::Press& press) { window_->handleKey(press.key); },
                    [&](const Script::Screenshot& shot) {

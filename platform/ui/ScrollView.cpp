@@ -2,6 +2,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/PinchGestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,19 @@ private:
     std::shared_ptr<ScrollView> scroll() const { return std::dynamic_pointer_cast<ScrollView>(view()); }
 };
 
+// The scroll view's pinch begins only while the scroll view can zoom, and goes along with its own pan.
+class ScrollPinchDelegate : public GestureRecognizerDelegate {
+public:
+    explicit ScrollPinchDelegate(ScrollView& scroll) : scroll_(scroll) {}  // owned by the scroll view
+    bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return scroll_.canPinch(); }
+    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&, GestureRecognizer& other) override {
+        return &other == scroll_.pan_.get();
+    }
+
+private:
+    ScrollView& scroll_;
+};
+
 }  // namespace detail
 
 namespace {
@@ -57,14 +71,31 @@ void followPan(GestureRecognizer& recognizer) {
     auto scroll = std::dynamic_pointer_cast<ScrollView>(recognizer.view());
     if (!scroll) return;
     auto& pan = static_cast<PanGestureRecognizer&>(recognizer);
+    // The translation, not where the fingers are: a second finger moves their centre but not the content.
+    const Point finger = pan.translationInView(nullptr);
     switch (pan.state()) {
-        case GestureRecognizer::State::Began: scroll->beginDrag(pan.locationInView(nullptr)); break;
-        case GestureRecognizer::State::Changed: scroll->dragTo(pan.locationInView(nullptr)); break;
+        case GestureRecognizer::State::Began: scroll->beginDrag(finger); break;
+        case GestureRecognizer::State::Changed: scroll->dragTo(finger); break;
         case GestureRecognizer::State::Ended:
-            scroll->dragTo(pan.locationInView(nullptr));  // where the finger lifted
+            scroll->dragTo(finger);  // where the finger lifted
             scroll->endDrag(pan.velocityInView(nullptr));
             break;
         case GestureRecognizer::State::Cancelled: scroll->endDrag({}); break;
+        default: break;
+    }
+}
+
+void followPinch(GestureRecognizer& recognizer) {
+    auto scroll = std::dynamic_pointer_cast<ScrollView>(recognizer.view());
+    if (!scroll) return;
+    auto& pinch = static_cast<PinchGestureRecognizer&>(recognizer);
+    switch (pinch.state()) {
+        case GestureRecognizer::State::Began: scroll->beginPinch(); [[fallthrough]];
+        case GestureRecognizer::State::Changed:
+            scroll->pinchTo(pinch.scale(), pinch.locationInView(scroll->superview().get()));
+            break;
+        case GestureRecognizer::State::Ended:
+        case GestureRecognizer::State::Cancelled: scroll->endPinch(); break;
         default: break;
     }
 }
@@ -76,6 +107,11 @@ ScrollView::ScrollView(const Rect& frame) : View(frame) {
     pan_ = std::make_shared<detail::ScrollPanGestureRecognizer>();
     pan_->addTarget({}, followPan);
     addGestureRecognizer(pan_);
+    pinchDelegate_ = std::make_shared<detail::ScrollPinchDelegate>(*this);
+    pinch_ = std::make_shared<PinchGestureRecognizer>();
+    pinch_->setDelegate(pinchDelegate_);
+    pinch_->addTarget({}, followPinch);
+    addGestureRecognizer(pinch_);
 }
 
 ScrollView::~ScrollView() {
@@ -83,6 +119,8 @@ ScrollView::~ScrollView() {
 }
 
 std::shared_ptr<PanGestureRecognizer> ScrollView::panGestureRecognizer() const { return pan_; }
+
+std::shared_ptr<PinchGestureRecognizer> ScrollView::pinchGestureRecognizer() const { return pinch_; }
 
 void ScrollView::setContentOffset(Point offset) { setBounds({offset, bounds().size}); }
 
@@ -161,6 +199,10 @@ void ScrollView::beginDrag(Point finger) {
 
 void ScrollView::dragTo(Point finger) {
     if (!dragging_) return;
+    if (pinching_) {  // the pinch moves the content; the drag goes on from where the pinch leaves it
+        dragFinger_ = finger;
+        return;
+    }
     Point offset = contentOffset(), lo = minimumContentOffset(), hi = maximumContentOffset();
     if (scrollsHorizontally()) offset.x = band(dragOffset_.x - (finger.x - dragFinger_.x), lo.x, hi.x, bounces_);
     if (scrollsVertically()) offset.y = band(dragOffset_.y - (finger.y - dragFinger_.y), lo.y, hi.y, bounces_);
@@ -410,32 +452,46 @@ void ScrollView::endZoom(const std::shared_ptr<View>& view) {
     if (auto d = delegate()) d->scrollViewDidEndZooming(*this, view.get(), view->transformScale());
 }
 
+bool ScrollView::canPinch() { return !zooming_ && maximumZoomScale_ > minimumZoomScale_ && zoomingView(); }
+
 void ScrollView::beginPinch() {
+    if (!canPinch()) return;
     auto view = zoomingView();
-    if (!view || zooming_) return;
     auto self = weak_from_this().lock();
     stopMotion();
-    zooming_ = true;
+    zooming_ = pinching_ = true;
+    pinchCentre_.reset();
     pinchStartScale_ = view->transformScale();
     if (auto d = delegate()) d->scrollViewWillBeginZooming(*this, view.get());
 }
 
 void ScrollView::pinchTo(float scale, Point centre) {
     auto view = zoomingView();
-    if (!view || !zooming_ || !(scale > 0)) return;
+    if (!view || !pinching_ || !(scale > 0) || !std::isfinite(scale)) return;
     float target = std::max(std::min(pinchStartScale_ * scale, maximumZoomScale_), minimumZoomScale_);
-    const float old = view->transformScale();
-    // The content under the fingers' midpoint stays under it.
-    Point at{centre.x - frame().x(), centre.y - frame().y()};
-    Point content{(contentOffset().x + at.x) / old, (contentOffset().y + at.y) / old};
+    const Point from = pinchCentre_.value_or(centre);
+    pinchCentre_ = centre;
+    const Point was{from.x - frame().x(), from.y - frame().y()}, at{centre.x - frame().x(), centre.y - frame().y()};
+    // The content point under the previous centre, in the zooming view's coordinates (it may sit off the
+    // content's origin, centred by the owner's layout).
+    const Point content = view->convertPointFrom({contentOffset().x + was.x, contentOffset().y + was.y}, this);
     applyZoom(view, target, zoomedOffset(target, content, at));
+    if (dragging_) {  // a drag goes on from here
+        Point offset = contentOffset(), lo = minimumContentOffset(), hi = maximumContentOffset();
+        dragOffset_ = {unband(offset.x, lo.x, hi.x, bounces_), unband(offset.y, lo.y, hi.y, bounces_)};
+    }
 }
 
 void ScrollView::endPinch() {
-    auto view = zoomingView();
-    if (!view || !zooming_) return;
+    if (!pinching_) return;
     auto self = weak_from_this().lock();
-    endZoom(view);
+    pinching_ = false;
+    pinchCentre_.reset();
+    if (auto view = zoomingView()) {
+        endZoom(view);
+    } else {
+        zooming_ = false;
+    }
 }
 
 bool ScrollView::scrollToTop() {

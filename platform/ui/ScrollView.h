@@ -5,17 +5,20 @@
 #include "platform/ui/View.h"
 #include "platform/ui/detail/ScrollAxis.h"
 
+#include <optional>
+
 namespace ui {
 
 namespace detail {
 class ScrollPanGestureRecognizer;
+class ScrollPinchDelegate;
 }
 
 // A view whose bounds origin is the content offset. Dragging moves the content with the finger (at
 // half the rate beyond the content's edges, where it rubber-bands); a throw decelerates on the main
 // run loop at 60 steps a second, and content let go beyond an edge springs back to it. Every change
 // of the offset calls the delegate's scrollViewDidScroll and marks the view for layout, so
-// layoutSubviews follows each step.
+// layoutSubviews follows each step. Two fingers pinch a scroll view that can zoom (see beginPinch).
 class ScrollView : public View {
 public:
     static constexpr float kDecelerationRateNormal = 0.998f;  // speed kept per millisecond
@@ -86,11 +89,18 @@ public:
     // allows, and scrolls it into the middle as far as the content allows.
     void zoomToRect(const Rect& rect, bool animated);
     bool isZooming() const { return zooming_; }
-    // A pinch as the window's two fingers drive it: `scale` is the fingers' distance over the distance when
-    // it began, `centre` their midpoint in this view's frame coordinates (its superview's).
+    // A pinch as the window's two fingers drive it (pinchGestureRecognizer), possible while there is a
+    // zooming view whose maximum scale lies above the minimum and no animated zoom runs. `scale` is the
+    // fingers' distance over the distance when it began, `centre` their midpoint in this view's frame
+    // coordinates (its superview's). The content under the previous centre comes under the new one (the
+    // first centre after beginPinch zooms about itself), so fingers moving together pan the content.
+    // The scale stays within the limits and the offset within the content. While a pinch runs a drag
+    // does not move the content; it goes on from where the pinch left it.
+    bool canPinch();
     void beginPinch();
     void pinchTo(float scale, Point centre);
     void endPinch();
+    bool isPinching() const { return pinching_; }
 
     // The finger is on the content.
     bool isTracking() const { return tracking_; }
@@ -98,6 +108,7 @@ public:
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
     std::shared_ptr<PanGestureRecognizer> panGestureRecognizer() const;
+    std::shared_ptr<PinchGestureRecognizer> pinchGestureRecognizer() const;
 
     // The drag as the pan recogniser drives it from the window's touches; a test may drive it
     // directly. `finger` is in any one fixed coordinate space (the window's); `velocity` is the
@@ -114,6 +125,7 @@ protected:
 
 private:
     friend class detail::ScrollPanGestureRecognizer;
+    friend class detail::ScrollPinchDelegate;
     enum class Motion { None, Decelerating, Animating, Zooming };
 
     bool scrollsHorizontally() const;
@@ -166,9 +178,13 @@ private:
     core::TimeInterval animationStart_ = 0;
     bool animationToTop_ = false;
     std::shared_ptr<detail::ScrollPanGestureRecognizer> pan_;
+    std::shared_ptr<PinchGestureRecognizer> pinch_;
+    std::shared_ptr<detail::ScrollPinchDelegate> pinchDelegate_;
     float minimumZoomScale_ = 1, maximumZoomScale_ = 1;
     bool zooming_ = false;
     float zoomFrom_ = 1, zoomTo_ = 1, pinchStartScale_ = 1;
+    bool pinching_ = false;
+    std::optional<Point> pinchCentre_;  // the last centre of the pinch under way
     Point zoomOffsetFrom_, zoomOffsetTo_;
 };
 

@@ -46,19 +46,37 @@ Point TestDriver::toWindow(const View* view, Point point) const {
     return view ? view->convertPointTo(point, nullptr) : point;
 }
 
-void TestDriver::tap(const View* view, Point point, int taps) { play(TouchGesture::tap(toWindow(view, point), taps)); }
+void TestDriver::tap(const View* view, Point point, int taps) { play({TouchGesture::tap(toWindow(view, point), taps)}); }
 
 void TestDriver::drag(const View* view, const std::vector<Point>& path, Point releaseVelocity) {
     std::vector<Point> points;
     for (Point p : path) points.push_back(toWindow(view, p));  // where the content is now
-    play(TouchGesture::drag(points, releaseVelocity));
+    play({TouchGesture::drag(points, releaseVelocity)});
 }
 
-void TestDriver::play(const TouchGesture& gesture) {
-    int finger = nextFinger_++;
-    for (const TouchGesture::Step& step : gesture.steps()) {
-        if (step.after > 0) advance(step.after);
-        window_->handleTouch(finger, step.phase, step.location);
+void TestDriver::pinch(const View* view, Point centre, float from, float to, core::TimeInterval seconds) {
+    auto fingers = TouchGesture::pinch(toWindow(view, centre), from, to, seconds);
+    play({fingers[0], fingers[1]});
+}
+
+void TestDriver::play(const std::vector<TouchGesture>& gestures) {
+    struct Due {
+        core::TimeInterval at;
+        int finger;
+        const TouchGesture::Step* step;
+    };
+    std::vector<Due> due;
+    for (std::size_t g = 0; g < gestures.size(); ++g) {
+        int finger = nextFinger_++;
+        core::TimeInterval at = 0;
+        for (const TouchGesture::Step& step : gestures[g].steps()) due.push_back({at += step.after, finger, &step});
+    }
+    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.at < b.at; });
+    core::TimeInterval now = 0;
+    for (const Due& d : due) {
+        if (d.at > now) advance(d.at - now);
+        now = std::max(now, d.at);
+        window_->handleTouch(d.finger, d.step->phase, d.step->location);
     }
 }
 

@@ -35,6 +35,8 @@ public:
     // TouchGesture::drag along a path in the coordinates `view` has when the drag begins (nullptr: the
     // window's); `releaseVelocity` in window axes.
     void drag(const View* view, const std::vector<Point>& path, Point releaseVelocity = {});
+    // TouchGesture::pinch about `centre` in the coordinates of `view` (nullptr: the window's).
+    void pinch(const View* view, Point centre, float from, float to, core::TimeInterval seconds);
 
     // Moves the manual clock, firing what falls due.
     void advance(core::TimeInterval seconds);
@@ -64,8 +66,9 @@ public:
 
 private:
     Point toWindow(const View* view, Point point) const;
-    // One finger of its own through the gesture, the clock moving between its steps.
-    void play(const TouchGesture& gesture);
+    // One finger of its own for each gesture, played side by side, the clock moving between their steps
+    // (steps at the same time in the order of the gestures).
+    void play(const std::vector<TouchGesture>& gestures);
 
     std::shared_ptr<Window> window_;
     HeadlessDisplay display_;

@@ -39,4 +39,19 @@ std::vector<Point> TouchGesture::line(Point from, Point to, core::TimeInterval s
     return path;
 }
 
+std::array<TouchGesture, 2> TouchGesture::pinch(Point centre, float from, float to, core::TimeInterval seconds) {
+    std::array<TouchGesture, 2> fingers;
+    const std::vector<Point> spread = line({from, 0}, {to, 0}, seconds);  // the distance, along x
+    for (int side = 0; side < 2; ++side) {
+        TouchGesture& g = fingers[std::size_t(side)];
+        const float sign = side == 0 ? -1.0f : 1.0f;
+        auto at = [&](float distance) { return Point{centre.x + sign * distance / 2, centre.y}; };
+        g.add(0, TouchPhase::Began, at(spread.front().x));
+        for (std::size_t i = 1; i < spread.size(); ++i) g.add(kMoveInterval, TouchPhase::Moved, at(spread[i].x));
+        g.add(PanGestureRecognizer::kVelocityWindow + kMoveInterval, TouchPhase::Moved, at(to));
+        g.add(kMoveInterval * (side + 1), TouchPhase::Ended, at(to));
+    }
+    return fingers;
+}
+
 }  // namespace ui

@@ -4,12 +4,13 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Touch.h"
 
+#include <array>
 #include <vector>
 
 namespace ui {
 
 // What one finger does in a gesture as a person makes it: its touches in window coordinates, each
-// after a pause from the one before. The test driver plays a gesture on the manual clock and the script
+// after a pause from the one before; a pinch is two of them played side by side. The test driver plays a gesture on the manual clock and the script
 // player on the real one, both into Window::handleTouch, so both make the same touches.
 class TouchGesture {
 public:
@@ -32,6 +33,10 @@ public:
     static TouchGesture drag(const std::vector<Point>& path, Point releaseVelocity = {});
     // The points of a straight drag from `from` to `to` taking about `seconds`, one a move interval.
     static std::vector<Point> line(Point from, Point to, core::TimeInterval seconds);
+    // Two fingers side by side, level, centred on `centre`: both down `from` points apart, moving apart
+    // or together to `to` points over about `seconds`, at rest for a moment, then lifted, the left one a
+    // move interval before the right one. Their steps fall at the same times.
+    static std::array<TouchGesture, 2> pinch(Point centre, float from, float to, core::TimeInterval seconds);
 
     const std::vector<Step>& steps() const { return steps_; }
 

@@ -97,10 +97,15 @@ void Window::begin(int id, Point location, core::TimeInterval now) {
     for (auto view = hit; view; view = view->superview()) {
         for (auto& r : view->gestureRecognizers()) {
             if (!r->isEnabled()) continue;
-            // Still busy with the end of an earlier gesture: it takes new touches once reset.
-            if (r->state() != GestureRecognizer::State::Possible && !r->touches().empty()) continue;
+            // Still busy with the end of an earlier gesture: it takes new touches once reset. A gesture
+            // under way takes the new finger (a pan goes on with two, a pinch needs the second).
+            using State = GestureRecognizer::State;
+            bool underWay = r->state() == State::Possible || r->state() == State::Began || r->state() == State::Changed;
+            if (!underWay && !r->touches().empty()) continue;
             if (auto d = r->delegate(); d && !d->shouldReceiveTouch(*r, *touch)) continue;
             touch->recognizers_.push_back(r);
+            // The view never sees a finger that joins a gesture already recognised.
+            if (r->state() != State::Possible && r->cancelsTouchesInView()) touch->cancelledForView_ = true;
         }
     }
     touches_[id] = touch;

@@ -152,7 +152,7 @@ TEST_F(ScriptedRun, ABadScriptIsRefusedBeforeAnythingRuns) {
     const Outcome outcome = run(script);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.errors, "tovix: " + script.string() + ": line 3: unknown action 'swipe' " +
-                                  "(tap, drag, type, key, screenshot, dump or quit)\n");
+                                  "(tap, drag, pinch, type, key, screenshot, dump or quit)\n");
     EXPECT_TRUE(fs::is_empty(home())) << "nothing was written";
     EXPECT_EQ(server.requestLog().size(), 0u) << "nothing was asked";
 }

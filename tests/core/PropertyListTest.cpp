@@ -44,29 +44,46 @@ Value sample(Format format) {
     };
 }
 
-// A binary property list made by hand: "bplist00", the objects, the offset table, the trailer.
-// Objects are arrays of 1-byte references, given as lists of object numbers.
-std::string binaryOfArrays(const std::vector<std::vector<std::uint8_t>>& arrays, std::uint8_t top = 0) {
+// A binary property list made by hand: "bplist00", the objects, the offset table, the trailer. Each object
+// is given as its bytes (marker, then contents), references being one byte long.
+std::string binaryOf(const std::vector<std::string>& objects, std::uint8_t top = 0) {
     std::string out = "bplist00";
     std::vector<std::uint16_t> offsets;
-    for (const auto& refs : arrays) {
+    for (const std::string& object : objects) {
         offsets.push_back(std::uint16_t(out.size()));
-        if (refs.size() < 15) {
-            out += char(0xA0 | refs.size());
-        } else {
-            out += char(0xAF);
-            out += char(0x10);
-            out += char(refs.size());
-        }
-        for (std::uint8_t r : refs) out += char(r);
+        out += object;
     }
     std::uint64_t table = out.size();
     for (std::uint16_t o : offsets) out += char(o >> 8), out += char(o & 0xff);
     out += std::string(6, '\0');
     out += char(2);  // offset size
     out += char(1);  // reference size
-    for (std::uint64_t field : {std::uint64_t(arrays.size()), std::uint64_t(top), table})
+    for (std::uint64_t field : {std::uint64_t(objects.size()), std::uint64_t(top), table})
         for (int shift = 56; shift >= 0; shift -= 8) out += char((field >> shift) & 0xff);
+    return out;
+}
+
+// Objects that are arrays, given as lists of object numbers.
+std::string binaryOfArrays(const std::vector<std::vector<std::uint8_t>>& arrays, std::uint8_t top = 0) {
+    std::vector<std::string> objects;
+    for (const auto& refs : arrays) {
+        std::string object;
+        if (refs.size() < 15) {
+            object += char(0xA0 | refs.size());
+        } else {
+            object += char(0xAF);
+            object += char(0x10);
+            object += char(refs.size());
+        }
+        for (std::uint8_t r : refs) object += char(r);
+        objects.push_back(std::move(object));
+    }
+    return binaryOf(objects, top);
+}
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string out;
+    for (int b : list) out += char(b);
     return out;
 }
 
@@ -183,6 +200,38 @@ TEST(PropertyList, ReadsAConfigurationWrittenElsewhere) {
     EXPECT_EQ((*v)["blob"], Value(Bytes{0, 1, 2, 0xff}));
 }
 
+// What other writers put in binary lists, which ours does not write.
+TEST(PropertyList, ReadsBinaryObjectsOfOtherWriters) {
+    const std::string eight0 = std::string(8, '\0'), eightFF = std::string(8, '\xff');
+    struct Case { const char* name; std::vector<std::string> objects; Value expected; };
+    const Case cases[] = {
+        {"UTF-16 text with a surrogate pair", {bytes({0x64, 0, 'a', 0xD8, 0x3D, 0xDE, 0x00, 0, 0xE9})},
+         Value("a\xF0\x9F\x98\x80\xC3\xA9")},
+        {"single-precision real", {bytes({0x22, 0x3F, 0xC0, 0, 0})}, Value(1.5)},
+        {"one-byte integers are unsigned", {bytes({0x10, 0xFF})}, Value(255)},
+        {"16-byte integer", {"\x14" + eight0 + eightFF}, Value(-1)},
+        {"date between -1 and 0", {bytes({0x33, 0xBF, 0xE0, 0, 0, 0, 0, 0, 0})}, Value(Date{-0.5})},
+        {"set", {bytes({0xC2, 1, 2}), bytes({0x09}), bytes({0x08})}, Value(Array{true, false})},
+        {"UTF-16 key", {bytes({0xD1, 1, 2}), bytes({0x61, 0, 0xE9}), bytes({0x10, 7})},
+         Value(Dictionary{{"\xC3\xA9", 7}})},
+        {"data with its count in an integer", {bytes({0x4F, 0x10, 16}) + std::string(16, '\xab')},
+         Value(Bytes(16, 0xab))},
+        {"a repeated key keeps its first place and takes the last value",
+         {bytes({0xD3, 1, 2, 1, 3, 4, 5}), bytes({0x51, 'a'}), bytes({0x51, 'b'}), bytes({0x10, 1}), bytes({0x10, 2}),
+          bytes({0x10, 3})},
+         Value(Dictionary{{"a", 3}, {"b", 2}})},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::optional<Value> v = PropertyList::decode(binaryOf(c.objects), &error);
+        ASSERT_TRUE(v) << c.name << ": " << error;
+        EXPECT_EQ(*v, c.expected) << c.name << ": " << v->description();
+        if (v->isDictionary()) {
+            EXPECT_EQ(v->dictionary().keys(), c.expected.dictionary().keys()) << c.name;
+        }
+    }
+}
+
 TEST(PropertyList, BadInputGivesAnErrorAndNoValue) {
     std::string binary = encoded(sample(Format::Binary), Format::Binary);
     std::string damagedTrailer = binary;
@@ -203,6 +252,20 @@ TEST(PropertyList, BadInputGivesAnErrorAndNoValue) {
         {"binary one level too deep", deepBinary(PropertyList::maxDepth + 1)},
         {"binary that contains itself", binaryOfArrays({{1}, {0}})},
         {"binary reference past the objects", binaryOfArrays({{7}})},
+        {"UTF-16 first half alone", binaryOf({bytes({0x61, 0xD8, 0x3D})})},
+        {"UTF-16 second half alone", binaryOf({bytes({0x61, 0xDC, 0x00})})},
+        {"UTF-16 first half before a letter", binaryOf({bytes({0x62, 0xD8, 0x3D, 0, 'a'})})},
+        {"key that is no text", binaryOf({bytes({0xD1, 1, 2}), bytes({0x10, 5}), bytes({0x09})})},
+        {"dictionary that is its own key", binaryOf({bytes({0xD1, 0, 1}), bytes({0x09})})},
+        {"dictionary inside itself", binaryOf({bytes({0xD1, 1, 0}), bytes({0x51, 'k'})})},
+        {"text running into the offset table", binaryOf({bytes({0x55, 'a', 'b'})})},
+        {"integer of 32 bytes", binaryOf({"\x15" + std::string(32, '\0')})},
+        {"real of two bytes", binaryOf({bytes({0x21, 0, 0})})},
+        {"count that is no integer", binaryOf({bytes({0x5F, 0x22, 0, 0, 0, 0, 'a'})})},
+        {"count wider than 8 bytes", binaryOf({bytes({0x5F, 0x14}) + std::string(16, '\0')})},
+        {"null", binaryOf({bytes({0x00})})},
+        {"fill byte", binaryOf({bytes({0x0F})})},
+        {"keyed-archive reference", binaryOf({bytes({0x80, 1})})},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -211,6 +274,19 @@ TEST(PropertyList, BadInputGivesAnErrorAndNoValue) {
     }
     EXPECT_TRUE(PropertyList::decode(deepXml(PropertyList::maxDepth)));
     EXPECT_TRUE(PropertyList::decode(deepBinary(PropertyList::maxDepth)));
+}
+
+TEST(PropertyList, EveryDamagedByteOfABinaryListFailsOrGivesAValue) {
+    const std::string binary = encoded(sample(Format::Binary), Format::Binary);
+    for (std::size_t at = 0; at < binary.size(); ++at)
+        for (int change : {0x00, 0xff, binary[at] ^ 0x80, binary[at] + 1}) {
+            std::string damaged = binary;
+            damaged[at] = char(change);
+            std::string error;
+            if (!PropertyList::decode(damaged, &error)) {
+                EXPECT_FALSE(error.empty()) << "byte " << at;
+            }
+        }
 }
 
 TEST(PropertyList, SharedObjectsThatWouldExpandWithoutBoundAreRefused) {
@@ -316,6 +392,24 @@ TEST(PropertyList, HostileTextsGiveAnErrorWithBoundedStackAndMemory) {
         {"one level too deep", deepXml(PropertyList::maxDepth + 1), "deeper"},
         {"more elements than maxElements",
          "<plist><array>" + repeated("<true/>", PropertyList::maxElements + 1) + "</array></plist>", "elements"},
+        {"binary arrays 10^5 deep", deepBinary(100000), "deeper"},
+        // One object referred to from 4 million places: a 4 MiB file that would expand to some 160 MiB of values.
+        {"binary list of 4 million references to one text",
+         [] {
+             std::string s = "bplist00" + bytes({0x51, 'x', 0xAF, 0x12, 0x00, 0x40, 0x00, 0x00}) +
+                             std::string(std::size_t(1) << 22, '\0');
+             const std::size_t table = s.size();
+             s += bytes({0, 8, 0, 10});  // the text, then the array
+             s += std::string(6, '\0') + bytes({2, 1});
+             for (std::uint64_t field : {std::uint64_t(2), std::uint64_t(1), std::uint64_t(table)})
+                 for (int shift = 56; shift >= 0; shift -= 8) s += char((field >> shift) & 0xff);
+             return s;
+         }(),
+         "expands"},
+        {"binary list of a 60,000-byte text referred to 600 times",
+         binaryOf({bytes({0xAF, 0x11, 0x02, 0x58}) + std::string(600, '\1'),
+                   bytes({0x5F, 0x11, 0xEA, 0x60}) + std::string(60000, 'x')}),
+         "bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

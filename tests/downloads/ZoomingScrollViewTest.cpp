@@ -134,4 +134,30 @@ TEST_F(PhotoViewerTest, PanningAZoomedPhotoHoldsTheControlsUntilItEnds) {
     EXPECT_TRUE(controlsShown()) << "a pan inside a page is no swipe";
 }
 
+TEST_F(PhotoViewerTest, APinchZoomsThePageAboutTheFingersHoldsTheControlsAndNeverPagesTheViewer) {
+    open({solidPhoto(1280, 960), solidPhoto(1280, 960)}, 0);
+    auto shown = page(0);
+    ui::View::flushPendingLayouts();
+    ASSERT_FLOAT_EQ(shown->zoomScale(), 0.25f);
+    ASSERT_TRUE(browser->controlsArmed());
+    const ui::Point paged = browser->pagingScrollView()->contentOffset();
+
+    // Apart from 60 to 180 points about the middle of the photo; the pinch begins at 66.
+    driver->pinch(nullptr, {160, 240}, 60, 180, 0.5);
+    ui::View::flushPendingLayouts();
+    EXPECT_NEAR(shown->zoomScale(), 0.25f * 180 / 66, 1e-3f);
+    const ui::Point under = shown->photoImageView()->convertPointFrom({160, 240}, nullptr);
+    EXPECT_NEAR(under.x, 640, 5) << "the middle of the photo stays under the fingers";
+    EXPECT_NEAR(under.y, 480, 5);
+    EXPECT_FALSE(shown->isZooming());
+
+    EXPECT_FALSE(browser->controlsArmed()) << "the pinch cancelled the hiding";
+    advance(ZoomingScrollView::kSingleTapDelay + 0.1);
+    EXPECT_TRUE(controlsShown()) << "the fingers were no tap";
+    EXPECT_EQ(browser->pagingScrollView()->contentOffset(), paged);
+    EXPECT_FALSE(browser->pagingScrollView()->isDragging());
+    EXPECT_FALSE(browser->pagingScrollView()->isDecelerating());
+    EXPECT_EQ(browser->currentPageIndex(), 0u);
+}
+
 }  // namespace

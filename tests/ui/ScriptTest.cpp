@@ -51,6 +51,10 @@ std::string described(const Script& script) {
                                   return "drag " + number(d.from.x) + ',' + number(d.from.y) + ' ' + number(d.to.x) +
                                          ',' + number(d.to.y) + ' ' + number(d.seconds);
                               },
+                              [](const Script::Pinch& p) {
+                                  return "pinch " + number(p.centre.x) + ',' + number(p.centre.y) + ' ' +
+                                         number(p.from) + ' ' + number(p.to) + ' ' + number(p.seconds);
+                              },
                               [](const Script::Type& t) { return "type [" + t.text + ']'; },
                               [](const Script::Press& p) { return "key " + keyName(p.key); },
                               [](const Script::Screenshot& s) { return "screenshot " + s.file.string(); },
@@ -75,6 +79,8 @@ TEST(Script, ReadsEveryActionAndSkipsBlankLinesAndComments) {
              {"  at 1.5\ttap  -3.25 480  \r", "1.5 tap -3.25,480 @1\n"},
              {"at 2 drag 160 400 160 100 0.5", "2 drag 160,400 160,100 0.5 @1\n"},
              {"at 2 drag 1 2 3 4 0", "2 drag 1,2 3,4 0 @1\n"},
+             {"at 2.5 pinch 160 240 60 180 0.4", "2.5 pinch 160,240 60 180 0.4 @1\n"},
+             {"at 2.5 pinch 0 0 0 0 0", "2.5 pinch 0,0 0 0 0 @1\n"},
              {"at 3 type Hello,  world  ", "3 type [Hello,  world] @1\n"},
              {"at 3 type h\xc3\xa9", "3 type [h\xc3\xa9] @1\n"},
              {"at 4 key Return\nat 4 key Backspace\nat 4 key Escape\nat 4 key Tab",
@@ -98,6 +104,8 @@ TEST(Script, ABadLineIsRefusedWithItsNumberAndWhy) {
         std::string error;
     };
     const std::string dragWants = "drag wants X1 Y1 X2 Y2 SECONDS, in window points and at most 60 seconds";
+    const std::string pinchWants = "pinch wants X Y FROM TO SECONDS: the fingers' centre in window points, their "
+                                   "distance from and to in points, and at most 60 seconds";
     for (const Case& c : std::initializer_list<Case>{
              {"tap 1 2", "line 1: a step is 'at SECONDS ACTION ARGS...'"},
              {"at 1", "line 1: a step is 'at SECONDS ACTION ARGS...'"},
@@ -106,7 +114,7 @@ TEST(Script, ABadLineIsRefusedWithItsNumberAndWhy) {
              {"at nan tap 1 2", "line 1: 'nan' is not a time in seconds"},
              {"at 1e9 quit", "line 1: '1e9' is not a time in seconds"},
              {"at 3 quit\nat 2.5 quit", "line 2: the time goes backwards (2.5 after 3)"},
-             {"at 1 tapp 1 2", "line 1: unknown action 'tapp' (tap, drag, type, key, screenshot, dump or quit)"},
+             {"at 1 tapp 1 2", "line 1: unknown action 'tapp' (tap, drag, pinch, type, key, screenshot, dump or quit)"},
              {"at 1 tap 1", "line 1: tap wants X Y, in window points"},
              {"at 1 tap 1 2 3", "line 1: tap wants X Y, in window points"},
              {"at 1 tap 1 two", "line 1: tap wants X Y, in window points"},
@@ -114,6 +122,10 @@ TEST(Script, ABadLineIsRefusedWithItsNumberAndWhy) {
              {"at 1 drag 1 2 3 4", "line 1: " + dragWants},
              {"at 1 drag 1 2 3 4 61", "line 1: " + dragWants},
              {"at 1 drag 1 2 3 4 -1", "line 1: " + dragWants},
+             {"at 1 pinch 1 2 3 4", "line 1: " + pinchWants},
+             {"at 1 pinch 1 2 -3 4 1", "line 1: " + pinchWants},
+             {"at 1 pinch 1 2 3 1e6 1", "line 1: " + pinchWants},
+             {"at 1 pinch 1 2 3 4 61", "line 1: " + pinchWants},
              {"at 1 type", "line 1: type wants the text to type, in UTF-8"},
              {"at 1 type \xff\xfe", "line 1: type wants the text to type, in UTF-8"},
              {"at 1 key Enter", "line 1: key wants one of Return, Backspace, Escape, Tab"},
@@ -241,4 +253,14 @@ TEST_F(Playing, EachStepAtItsTimeThroughTheWindow) {
                               "  View frame=(10 20 100 100)\n"
                               "    Recording frame=(15 20 50 80)\n");
     EXPECT_TRUE(fs::file_size(shot) > 0);
+}
+
+TEST_F(Playing, APinchIsTwoFingersThroughTheWindowSideBySide) {
+    auto player = play("at 1 pinch 40 60 20 40 0.1\n");
+    advance(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"began 30,60 @1", "began 50,60 @1", "ended 20,60 @1.23333",
+                                             "ended 60,60 @1.25"}))
+        << "down together, apart to 40 points, at rest, then lifted one after the other";
+    EXPECT_EQ(recording->moves, 2 * (6 + 1)) << "each finger a move a frame, and one at rest";
+    EXPECT_EQ(window->activeTouchCount(), 0u);
 }

@@ -61,6 +61,13 @@ SDL_Event wheel(int x, int y, float lines) {
     return e;
 }
 
+SDL_Event key(Uint32 type, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    return e;
+}
+
 SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
     SDL_Event e{};
     e.type = type;
@@ -110,6 +117,27 @@ protected:
         UiTest::TearDown();
     }
     void frame() { advance(SdlDisplay::kFrameInterval); }
+
+    struct Zoomer : ScrollViewDelegate {
+        std::vector<std::string>& log;
+        std::shared_ptr<View> content = View::create({0, 0, 640, 480});
+        explicit Zoomer(std::vector<std::string>& l) : log(l) {}
+        std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) override { return content; }
+        void scrollViewWillBeginZooming(ScrollView&, View*) override { log.push_back("willBeginZooming"); }
+        void scrollViewDidEndZooming(ScrollView&, View*, float) override { log.push_back("didEndZooming"); }
+        void scrollViewWillBeginDragging(ScrollView&) override { log.push_back("willBeginDragging"); }
+    };
+    // The scroll view over a 640 x 480 view that zooms from 0.5 (where it fits) to 2.
+    std::shared_ptr<Zoomer> makeZoomable() {
+        auto zoomer = std::make_shared<Zoomer>(log);
+        scroll->setDelegate(zoomer);
+        scroll->addSubview(zoomer->content);
+        scroll->setContentSize({640, 480});
+        scroll->setMinimumZoomScale(0.5f);
+        scroll->setMaximumZoomScale(2);
+        scroll->setZoomScale(0.5f);
+        return zoomer;
+    }
 };
 
 }  // namespace
@@ -210,6 +238,60 @@ TEST_F(SdlWindow, TheWheelDragsTheScrollViewUnderThePointer) {
     for (int i = 0; i < 6; ++i) frame();
     EXPECT_TRUE(scroll->isDecelerating());
     EXPECT_EQ(events.back(), "end(YES)");
+}
+
+TEST_F(SdlWindow, TwoFingersOnATouchScreenPinch) {
+    auto zoomer = makeZoomable();
+    push(finger(SDL_FINGERDOWN, 7, 0.25f, 0.25f));  // (80, 120) and (240, 120): 160 points apart
+    push(finger(SDL_FINGERDOWN, 8, 0.75f, 0.25f));
+    frame();
+    for (int i = 1; i <= 10; ++i) {
+        push(finger(SDL_FINGERMOTION, 7, 0.25f - 0.0125f * float(i), 0.25f));
+        push(finger(SDL_FINGERMOTION, 8, 0.75f + 0.0125f * float(i), 0.25f));
+        frame();
+    }
+    push(finger(SDL_FINGERUP, 7, 0.125f, 0.25f));
+    push(finger(SDL_FINGERUP, 8, 0.875f, 0.25f));
+    frame();
+    // Begun at 168 points apart, let go at 240.
+    EXPECT_NEAR(scroll->zoomScale(), 0.5f * 240 / 168, 1e-3f);
+    EXPECT_EQ(log, (std::vector<std::string>{"willBeginZooming", "didEndZooming"}));
+}
+
+TEST_F(SdlWindow, CtrlAndTheWheelPinchAboutThePointerUntilQuietOrCtrlIsLetGo) {
+    auto zoomer = makeZoomable();
+    const Point pointer{100, 100};
+    const Point content = zoomer->content->convertPointFrom(pointer, nullptr);
+
+    push(key(SDL_KEYDOWN, SDLK_LCTRL));
+    push(wheel(int(pointer.x), int(pointer.y), 2));  // two lines away from the user: in
+    frame();
+    EXPECT_NEAR(scroll->zoomScale(), 0.5f * 1.1f * 1.1f, 1e-4f);
+    EXPECT_TRUE(scroll->isZooming());
+    Point shown = zoomer->content->convertPointTo(content, nullptr);
+    EXPECT_NEAR(shown.x, pointer.x, 0.01f) << "about the pointer";
+    EXPECT_NEAR(shown.y, pointer.y, 0.01f);
+    push(wheel(int(pointer.x), int(pointer.y), 1));
+    frame();
+    EXPECT_NEAR(scroll->zoomScale(), 0.5f * 1.1f * 1.1f * 1.1f, 1e-4f) << "the same pinch goes on";
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_FALSE(scroll->isZooming()) << "the wheel fell quiet";
+
+    push(wheel(int(pointer.x), int(pointer.y), -1));
+    frame();
+    EXPECT_TRUE(scroll->isZooming());
+    push(key(SDL_KEYUP, SDLK_LCTRL));
+    frame();
+    EXPECT_FALSE(scroll->isZooming()) << "Ctrl let go";
+    const float scale = scroll->zoomScale();
+    EXPECT_NEAR(scale, 0.5f * 1.1f * 1.1f, 1e-4f);
+
+    push(wheel(int(pointer.x), int(pointer.y), -1));  // without Ctrl the wheel drags
+    frame();
+    EXPECT_FLOAT_EQ(scroll->zoomScale(), scale);
+    EXPECT_EQ(log, (std::vector<std::string>{"willBeginZooming", "didEndZooming", "willBeginZooming", "didEndZooming",
+                                             "willBeginDragging"}));
+    for (int i = 0; i < 6; ++i) frame();
 }
 
 TEST_F(SdlWindow, TextGoesToTheFirstResponderAndClosingToTheHandler) {

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui::detail {
@@ -19,6 +20,16 @@ bool scrollsAlong(const ScrollView& s, bool vertical) {
     return vertical ? s.alwaysBounceVertical() || s.contentSize().height + in.top + in.bottom > s.bounds().height()
                     : s.alwaysBounceHorizontal() || s.contentSize().width + in.left + in.right > s.bounds().width();
 }
+
+// The innermost scroll view under the point that a pinch zooms.
+std::shared_ptr<ScrollView> zoomableAt(Window& window, Point at) {
+    for (auto view = window.hitTest(at); view; view = view->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && scroll->canPinch()) return scroll;
+    }
+    return nullptr;
+}
+
+bool isCtrl(SDL_Keycode key) { return key == SDLK_LCTRL || key == SDLK_RCTRL; }
 
 // The innermost scroll view under the point that scrolls along the wheel's axis.
 std::shared_ptr<ScrollView> scrollViewAt(Window& window, Point at, bool vertical) {
@@ -53,6 +64,7 @@ SdlInput::Outcome SdlInput::handle(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
             endWheel();
+            endPinchWheel();
             mouseDown_ = true;
             mouseAt_ = fromPixels(event.button.x, event.button.y);
             window_->handleTouch(kMouseTouch, TouchPhase::Began, mouseAt_);
@@ -70,13 +82,18 @@ SdlInput::Outcome SdlInput::handle(const SDL_Event& event) {
         case SDL_MOUSEWHEEL: {
             if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
             float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-            wheel(fromPixels(float(event.wheel.mouseX), float(event.wheel.mouseY)), flip * event.wheel.preciseX,
-                  flip * event.wheel.preciseY);
+            Point at = fromPixels(float(event.wheel.mouseX), float(event.wheel.mouseY));
+            if (ctrlHeld()) {
+                pinchWheel(at, flip * event.wheel.preciseY);
+            } else {
+                wheel(at, flip * event.wheel.preciseX, flip * event.wheel.preciseY);
+            }
             break;
         }
         case SDL_FINGERDOWN: {
             if (fingers_.count(event.tfinger.fingerId)) break;
             endWheel();
+            endPinchWheel();
             Finger f{nextFinger_++, {event.tfinger.x * size_.width, event.tfinger.y * size_.height}};
             fingers_[event.tfinger.fingerId] = f;
             window_->handleTouch(f.id, TouchPhase::Began, f.at);
@@ -97,7 +114,14 @@ SdlInput::Outcome SdlInput::handle(const SDL_Event& event) {
             break;
         }
         case SDL_TEXTINPUT: window_->handleText(event.text.text); break;
+        case SDL_KEYUP:
+            if (isCtrl(event.key.keysym.sym)) {
+                ctrlDown_ = false;
+                endPinchWheel();
+            }
+            break;
         case SDL_KEYDOWN:
+            if (isCtrl(event.key.keysym.sym)) ctrlDown_ = true;
             switch (event.key.keysym.sym) {
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER: window_->handleKey(Key::Return); break;
@@ -133,12 +157,47 @@ void SdlInput::wheel(Point at, float dx, float dy) {
 }
 
 std::optional<core::TimeInterval> SdlInput::wheelRestDate() const {
-    if (!wheel_) return std::nullopt;
-    return wheel_->samples.back().first + kWheelRest;
+    std::optional<core::TimeInterval> date;
+    if (wheel_) date = wheel_->samples.back().first + kWheelRest;
+    if (pinch_) date = std::min(date.value_or(pinch_->last + kWheelPinchRest), pinch_->last + kWheelPinchRest);
+    return date;
 }
 
 void SdlInput::restWheel(core::TimeInterval now) {
-    if (auto rest = wheelRestDate(); rest && now >= *rest) endWheel();
+    if (wheel_ && now >= wheel_->samples.back().first + kWheelRest) endWheel();
+    if (pinch_ && now >= pinch_->last + kWheelPinchRest) endPinchWheel();
+}
+
+bool SdlInput::ctrlHeld() const { return ctrlDown_ || (SDL_GetModState() & KMOD_CTRL) != 0; }
+
+// A wheel turn with Ctrl held is a step of a pinch centred on the pointer: the scroll view and its
+// delegate see what they see of two fingers. Turning the wheel away from the user zooms in.
+void SdlInput::pinchWheel(Point at, float lines) {
+    if (lines == 0 || !std::isfinite(lines)) return;
+    auto scroll = pinch_ ? pinch_->scroll.lock() : nullptr;
+    if (!scroll) {
+        endWheel();
+        scroll = zoomableAt(*window_, at);
+        if (!scroll || mouseDown_ || !fingers_.empty()) return;
+        pinch_ = std::make_unique<WheelPinch>();
+        pinch_->scroll = scroll;
+        scroll->beginPinch();
+        if (!scroll->isPinching()) {
+            pinch_.reset();
+            return;
+        }
+    }
+    pinch_->last = core::RunLoop::main().now();
+    // Bounded, so a flood of wheel events cannot run the scale out of floating point.
+    pinch_->scale = std::clamp(pinch_->scale * std::pow(kWheelZoomPerLine, lines), 1e-3f, 1e3f);
+    auto superview = scroll->superview();
+    scroll->pinchTo(pinch_->scale, superview ? superview->convertPointFrom(at, window_.get()) : at);
+}
+
+void SdlInput::endPinchWheel() {
+    if (!pinch_) return;
+    auto pinch = std::move(pinch_);
+    if (auto scroll = pinch->scroll.lock()) scroll->endPinch();
 }
 
 void SdlInput::endWheel() {
@@ -156,6 +215,7 @@ void SdlInput::endWheel() {
 // Their ends will not come: a window that lost the focus sees no more of the button or the fingers.
 void SdlInput::cancelTouches() {
     endWheel();
+    endPinchWheel();
     if (mouseDown_) {
         mouseDown_ = false;
         window_->handleTouch(kMouseTouch, TouchPhase::Cancelled, mouseAt_);

@@ -27,6 +27,8 @@ struct PngSpec {
     std::uint8_t interlace = 0;
     std::vector<spng_plte_entry> palette;
     std::vector<std::uint8_t> paletteAlpha;  // tRNS for palette images
+    std::vector<std::uint16_t> colourKey;    // tRNS for grey (one value) or RGB (three) images
+    int filterChoice = 0;                    // SPNG_FILTER_CHOICE_… flags; 0 leaves the encoder's own
 };
 
 // `rows` are in the PNG's own sample layout.
@@ -52,6 +54,17 @@ inline Bytes encodePng(const PngSpec& spec, const Bytes& rows) {
         for (std::size_t i = 0; i < spec.paletteAlpha.size(); ++i) trns.type3_alpha[i] = spec.paletteAlpha[i];
         spng_set_trns(ctx, &trns);
     }
+    if (!spec.colourKey.empty()) {
+        spng_trns trns{};
+        trns.gray = spec.colourKey[0];
+        if (spec.colourKey.size() == 3) {
+            trns.red = spec.colourKey[0];
+            trns.green = spec.colourKey[1];
+            trns.blue = spec.colourKey[2];
+        }
+        spng_set_trns(ctx, &trns);
+    }
+    if (spec.filterChoice != 0) spng_set_option(ctx, SPNG_FILTER_CHOICE, spec.filterChoice);
     Bytes out;
     if (spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
         std::size_t len = 0;

@@ -4,6 +4,7 @@
 #include "platform/ui/ImageLimits.h"
 #include "platform/ui/detail/AreaReducer.h"
 #include "platform/ui/detail/PngDecoder.h"
+#include "platform/ui/detail/PngFastPath.h"
 
 #include <turbojpeg.h>
 
@@ -69,6 +70,8 @@ std::optional<DecodePlan> DecodePlan::make(std::span<const std::uint8_t> bytes, 
         plan.scaledWidth = w;
         plan.scaledHeight = h;
         plan.bytes += 2 * pngMetadataLimit + 2 * (header->rowBytes + 1) + pixels(plan.width, plan.height);
+        // A whole image may take the fast path, with its windows of rows.
+        if (!plan.reduce) plan.bytes += pngFastPathBytes(header->rowBytes);
         // An interlaced image is whole only after its last pass, so it is decoded whole before it is reduced.
         if (plan.reduce)
             plan.bytes += AreaReducer::bytesFor(w, plan.width) + (header->interlaced ? pixels(w, h) : pixels(w, 1));

@@ -4,6 +4,7 @@
 #include "platform/ui/detail/AreaReducer.h"
 #include "platform/ui/detail/DecodePlan.h"
 #include "platform/ui/detail/ImageDecoder.h"
+#include "platform/ui/detail/PngFastPath.h"
 
 #include <cairo.h>
 #include <spng.h>
@@ -45,10 +46,13 @@ Context open(std::span<const std::uint8_t> bytes, const DecodePlan& plan) {
     return ctx;
 }
 
-// Every colour type, bit depth and palette comes out as 8-bit RGBA, with tRNS applied.
-std::shared_ptr<_cairo_surface> decodeWhole(spng_ctx* ctx, const DecodePlan& plan) {
+// Every colour type, bit depth and palette comes out as 8-bit RGBA, with tRNS applied. The common PNGs take the
+// fast path; what it leaves, libspng decodes.
+std::shared_ptr<_cairo_surface> decodeWhole(spng_ctx* ctx, std::span<const std::uint8_t> bytes,
+                                            const DecodePlan& plan) {
     auto surface = makeSurface(plan.width, plan.height);
     if (!surface) return nullptr;
+    if (decodePngFast(ctx, bytes, surface.get())) return surface;
     std::uint8_t* data = cairo_image_surface_get_data(surface.get());
     const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
     std::size_t needed = 0;
@@ -93,7 +97,7 @@ std::shared_ptr<_cairo_surface> decodeReduced(spng_ctx* ctx, const DecodePlan& p
 std::shared_ptr<_cairo_surface> decodePng(std::span<const std::uint8_t> bytes, const DecodePlan& plan) {
     Context ctx = open(bytes, plan);
     if (!ctx) return nullptr;
-    return plan.reduce ? decodeReduced(ctx.get(), plan) : decodeWhole(ctx.get(), plan);
+    return plan.reduce ? decodeReduced(ctx.get(), plan) : decodeWhole(ctx.get(), bytes, plan);
 }
 
 }  // namespace ui::detail

@@ -5,6 +5,7 @@
 #include "tests/support/ScopedResources.h"
 #include "tests/ui/TestImages.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -125,6 +126,39 @@ TEST(ImageDecoding, JpegDecodesOpaqueInItsColours) {
         EXPECT_NEAR(red(p), c.r, 4);
         EXPECT_NEAR(green(p), c.g, 4);
         EXPECT_NEAR(blue(p), c.b, 4);
+    }
+}
+
+// A photo's pixels live in memory of their own past a few megabytes: every corner holds its colour, and
+// drawing into the image and letting it go are as with any other.
+TEST(ImageDecoding, PhotoSizedImagesHoldTheirPixelsToTheLastRow) {
+    struct Case { const char* what; Bytes bytes; std::uint32_t pixel; };
+    const Case cases[] = {
+        {"png", largeSolidPng(2100, 1500, 200, 40, 90), 0xffc8285au},
+        {"png with alpha", largeSolidPng(2100, 1500, 200, 40, 90, 128), 0x8064142du},
+        {"jpeg", solidJpeg(2100, 1500, 200, 40, 90), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto image = Image::fromData(c.bytes);
+        ASSERT_TRUE(image);
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{2099, 0}, std::pair{0, 1499}, std::pair{2099, 1499}}) {
+            const std::uint32_t p = image->pixel(x, y);
+            if (c.pixel) {
+                EXPECT_EQ(p, c.pixel) << x << "," << y;
+            } else {
+                EXPECT_EQ(alpha(p), 255);
+                EXPECT_NEAR(red(p), 200, 4);
+                EXPECT_NEAR(blue(p), 90, 4);
+            }
+        }
+        cairo_t* cr = cairo_create(image->cairoSurface());
+        cairo_set_source_rgb(cr, 0, 0, 1);
+        cairo_rectangle(cr, 2098, 1498, 2, 2);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(image->cairoSurface());
+        EXPECT_EQ(image->pixel(2099, 1499), 0xff0000ffu);
     }
 }
 

@@ -121,9 +121,9 @@ TEST_F(UiTest, ALargeImageShownSmallIsDrawnFromAnAveragedCopyOnceItArrives) {
     ASSERT_TRUE(loop.runUntil([&] { return view->needsDisplay(); }, 10));
     EXPECT_NEAR((zoomed() >> 16) & 0xff, 0x80, 2);
 
-    // Shown at half its pixels or more, the image is drawn itself.
-    view->setFrame({0, 0, 300, 200});
-    GraphicsContext gc({300, 200}, 1);
+    // Shown at more than half its pixels either way (640 x 480 over 400 x 300), the image is drawn itself.
+    view->setFrame({0, 0, 400, 300});
+    GraphicsContext gc({400, 300}, 1);
     view->clearNeedsDisplay();
     view->draw(gc, view->bounds());
     loop.runPending();

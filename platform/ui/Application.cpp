@@ -11,6 +11,7 @@
 #include "platform/ui/ApplicationNotifications.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/detail/FrameRequest.h"
 
 #include <spawn.h>
 
@@ -91,6 +92,8 @@ void Application::setStatusBarHidden(bool hidden, StatusBarAnimation animation) 
     statusBarAnimation_ = animation;
     if (hidden == statusBarHidden_) return;
     statusBarHidden_ = hidden;
+    statusBarChangeDate_ = core::RunLoop::main().now();
+    detail::FrameRequest::changed();
     layoutKeyWindow();
 }
 
@@ -98,7 +101,17 @@ void Application::setStatusBarHidden(bool hidden, bool animated) {
     setStatusBarHidden(hidden, animated ? StatusBarAnimation::Fade : StatusBarAnimation::None);
 }
 
-void Application::setStatusBarStyle(StatusBarStyle style, bool) { statusBarStyle_ = style; }
+void Application::setStatusBarStyle(StatusBarStyle style, bool) {
+    if (style == statusBarStyle_) return;
+    statusBarStyle_ = style;
+    detail::FrameRequest::changed();
+}
+
+void Application::setNetworkActivityIndicatorVisible(bool visible) {
+    if (visible == networkActivityIndicatorVisible_) return;
+    networkActivityIndicatorVisible_ = visible;
+    detail::FrameRequest::changed();
+}
 
 InterfaceOrientation Application::statusBarOrientation() const { return core::Device::current().statusBarOrientation(); }
 

@@ -64,7 +64,7 @@ public:
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
     bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
-    void setNetworkActivityIndicatorVisible(bool visible) { networkActivityIndicatorVisible_ = visible; }
+    void setNetworkActivityIndicatorVisible(bool visible);
 
     // --- status bar: kStatusBarHeight along the interface's top edge while shown. A change lays the key
     // window's controller views out again; the animation is kept for the display to show it.
@@ -73,6 +73,8 @@ public:
     // The older form: animated is a fade.
     void setStatusBarHidden(bool hidden, bool animated);
     StatusBarAnimation statusBarAnimation() const { return statusBarAnimation_; }
+    // The run loop's time when the bar was last hidden or shown.
+    core::TimeInterval statusBarChangeDate() const { return statusBarChangeDate_; }
     StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
     void setStatusBarStyle(StatusBarStyle style, bool animated = false);
     // In the main screen's coordinates (always portrait): a strip along the edge that is the interface's
@@ -117,6 +119,7 @@ private:
     StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
     StatusBarAnimation statusBarAnimation_ = StatusBarAnimation::None;
     bool statusBarHidden_ = false;
+    core::TimeInterval statusBarChangeDate_ = -1e9;
     bool idleTimerDisabled_ = false;
     bool networkActivityIndicatorVisible_ = false;
     int ignoringInteraction_ = 0;

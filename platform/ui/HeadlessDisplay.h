@@ -29,6 +29,8 @@ public:
     bool renderIfNeeded();
     bool needsFrame() const { return renderer_.needsFrame(); }
     void render();
+    // Off unless set: see Renderer::setDrawsStatusBar.
+    void setDrawsStatusBar(bool draws) { renderer_.setDrawsStatusBar(draws); }
     std::uint64_t frameCount() const { return renderer_.frameCount(); }
     // The last frame; renderIfNeeded() first to see the present.
     const GraphicsContext& frame() const { return *context_; }

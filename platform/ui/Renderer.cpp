@@ -2,6 +2,7 @@
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/detail/LayoutScheduler.h"
 
 #include <cairo.h>
@@ -175,7 +176,7 @@ void drawView(View& view, GraphicsContext& gc, const Rect& clip) {
 
 bool Renderer::needsFrame() const {
     return frames_ == 0 || View::changeCount() != drawnChanges_ || detail::LayoutScheduler::pending() ||
-           View::animationsRunning();
+           View::animationsRunning() || (showsStatusBar_ && StatusBar::currentLook() != drawnStatusBar_);
 }
 
 void Renderer::render(View& root, GraphicsContext& context) {
@@ -192,6 +193,11 @@ void Renderer::render(View& root, GraphicsContext& context) {
     context.translate(-frame.x(), -frame.y());
     drawView(root, context, target.offsetBy(frame.x(), frame.y()));
     context.restore();
+    showsStatusBar_ = drawsStatusBar_ && dynamic_cast<Window*>(&root) != nullptr;
+    if (showsStatusBar_) {
+        drawnStatusBar_ = StatusBar::currentLook();
+        StatusBar::draw(context, frame.width(), drawnStatusBar_);
+    }
 }
 
 bool Renderer::renderIfNeeded(View& root, GraphicsContext& context) {

@@ -39,7 +39,9 @@ std::shared_ptr<ScriptPlayer> ScriptPlayer::create(std::shared_ptr<Window> windo
 }
 
 ScriptPlayer::ScriptPlayer(std::shared_ptr<Window> window, Script script)
-    : window_(std::move(window)), script_(std::move(script)), display_(std::make_unique<HeadlessDisplay>(window_)) {}
+    : window_(std::move(window)), script_(std::move(script)), display_(std::make_unique<HeadlessDisplay>(window_)) {
+    display_->setDrawsStatusBar(true);  // its screenshots show what a user sees
+}
 
 ScriptPlayer::~ScriptPlayer() {
     if (timer_) timer_->invalidate();

@@ -4,6 +4,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/detail/FrameRequest.h"
 #include "platform/ui/detail/SdlEventSource.h"
@@ -107,6 +108,11 @@ struct SdlDisplay::Impl : std::enable_shared_from_this<Impl> {
         std::optional<core::TimeInterval> date;
         if (exposed || renderer.needsFrame()) date = std::max(loop.now(), lastFrame + kFrameInterval);
         if (auto rest = input->wheelRestDate()) date = date ? std::min(*date, *rest) : *rest;
+        // The status bar's clock moves on the minute.
+        if (StatusBar::currentLook().alpha > 0) {
+            const core::TimeInterval minute = loop.now() + StatusBar::secondsUntilTheTimeChanges();
+            date = date ? std::min(*date, minute) : minute;
+        }
         if (!date) return;
         if (timer && timer->isValid() && timerDate <= *date) return;
         if (timer) timer->invalidate();
@@ -190,6 +196,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(std::shared_ptr<Window> window, std
     d->sdlWindow = SDL_CreateWindow("Tovix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW, windowH,
                                     SDL_WINDOW_SHOWN);
     if (!d->sdlWindow) return failed("SDL could not open a window");
+    d->renderer.setDrawsStatusBar(true);
     d->sdlRenderer = SDL_CreateRenderer(d->sdlWindow, -1, 0);
     if (!d->sdlRenderer) return failed("SDL could not draw in its window");
     // Cairo's ARGB32 is SDL's ARGB8888 byte for byte, so frames are copied as they are.

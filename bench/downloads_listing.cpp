@@ -158,6 +158,7 @@ int main() {
         fail("the two sides did not list the same tree");
 
     ui::HeadlessDisplay display(window, {320, 480}, 1);
+    display.setDrawsStatusBar(true);  // frames as the user sees them
     dlman.setSaveTo(flat.string());
     dlman.reloadMyData();
     ui::View::flushPendingLayouts();

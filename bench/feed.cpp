@@ -108,6 +108,7 @@ int main() {
             fail("the thumbnails did not arrive");
         if (!tilesOpaque(*s.feed->collectionView())) fail("the tiles did not fade in");
         ui::HeadlessDisplay display(s.window, {320, 480}, 1);
+        display.setDrawsStatusBar(true);  // frames as the user sees them
         frame.seconds.push_back(bench::secondsOf([&] { display.render(); }));
 
         // The parts alone, on another new catalogue: a new connection, and a page the screen never showed.

@@ -48,6 +48,7 @@ struct Viewer {
     ui::HeadlessDisplay display{window, {320, 480}, 2};
 
     explicit Viewer(std::vector<std::shared_ptr<KYPhoto>> photos) {
+        display.setDrawsStatusBar(true);  // frames as the user sees them
         window->setRootViewController(root);
         window->makeKeyAndVisible();
         browser = KYPhotoBrowser::create(std::move(photos));

@@ -56,6 +56,7 @@ struct FeedScreen {
     int frame = 0;
 
     FeedScreen() {
+        display.setDrawsStatusBar(true);  // frames as the user sees them
         window->setRootViewController(tabs);
         tabs->setViewControllers({std::make_shared<ui::NavigationController>(feed)});
         window->makeKeyAndVisible();

@@ -1,12 +1,12 @@
 #include "downloads/FilePlayback.h"
 
 #include "downloads/RateSlider.h"
+#include "shell/FilePlayer.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Url.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/MoviePlayerNotifications.h"
-#include "platform/media/MoviePlayerView.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/ViewController.h"
@@ -18,13 +18,7 @@ void FilePlayback::play(ui::ViewController& presenter, const std::string& path) 
     session.setCategory(media::AudioSession::kCategoryPlayback);  // errors do not stop the playback
     session.setActive(true);
 
-    theMovieView_ = media::MoviePlayerViewController::create(core::Url::fileUrl(path).toString());
-    const auto& player = theMovieView_->moviePlayer();
-    player->setMovieSourceType(media::MovieSourceType::File);
-    player->setUseApplicationAudioSession(false);
-    player->setShouldAutoplay(true);
-    player->view()->setBackgroundColor(ui::Color::blackColor());
-    player->backgroundView()->setBackgroundColor(ui::Color::blackColor());
+    theMovieView_ = makeFilePlayerViewController(core::Url::fileUrl(path).toString());
 
     observePlayers();
     media::presentMoviePlayerViewControllerAnimated(presenter, theMovieView_);

@@ -2,6 +2,7 @@
 
 #include "downloads/DlMan.h"
 #include "shell/BackButton.h"
+#include "shell/FilePlayer.h"
 #include "shell/Settings.h"
 #include "shell/UITabBarControllerHidable.h"
 #include "viewer/EQSegmentedControl.h"
@@ -306,13 +307,7 @@ void siteView::play() {
     auto keepAlive = self();
     if (theWeb_) theWeb_->stopLoading();
     theMovieView_.reset();
-    theMovieView_ = media::MoviePlayerViewController::create(string_);
-    const auto& player = theMovieView_->moviePlayer();
-    player->setMovieSourceType(media::MovieSourceType::File);
-    player->setUseApplicationAudioSession(false);
-    player->setShouldAutoplay(true);
-    player->view()->setBackgroundColor(ui::Color::blackColor());
-    player->backgroundView()->setBackgroundColor(ui::Color::blackColor());
+    theMovieView_ = makeFilePlayerViewController(string_);
 
     const auto overlay = overlayView();
     if (overlay && adView_) {
